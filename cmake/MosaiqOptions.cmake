@@ -1,0 +1,15 @@
+# Compiler settings shared by every target of the project.
+set(MOSAIQ_SANITIZE "" CACHE STRING "Sanitizers to build with: 'address;undefined' or 'thread'")
+option(MOSAIQ_BENCHMARKS "Build the benchmarks" ON)
+
+add_compile_options(-Wall -Wextra)
+if(MOSAIQ_SANITIZE)
+  foreach(san IN LISTS MOSAIQ_SANITIZE)
+    add_compile_options(-fsanitize=${san})
+    add_link_options(-fsanitize=${san})
+  endforeach()
+  add_compile_options(-fno-omit-frame-pointer)
+  if("undefined" IN_LIST MOSAIQ_SANITIZE)
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()

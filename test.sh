@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test through CTest.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+scripts/ensure-packages.sh
+cmake --preset default
+cmake --build --preset default
+ctest --preset default "$@"
