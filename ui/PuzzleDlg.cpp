@@ -1,0 +1,629 @@
+#include "ui/PuzzleDlg.h"
+
+#include "app/AboutDlg.h"
+#include "board/Board.h"
+#include "platform/kernel/Kernel.h"
+#include "ui/Pictures.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// How long the close waits, after the cancelled worker went idle, for its threads to
+// end before it frees anything they may touch. They end within microseconds once the
+// window layer refuses their calls; the bound only keeps a close from hanging.
+constexpr DWORD kJoinWaitMs = 2000;
+
+// Controls below the picture, in the order SizeToPicture moves them.
+constexpr int kControlsBelowPicture[] = {IDOK, IDC_SOLVE_PUZZLE, IDC_RESET_PUZZLE, IDC_AUTO_RUN,
+                                         IDC_PICTURE_LIST};
+
+} // namespace
+
+CPuzzleDlg::CPuzzleDlg(CWnd* pParent)
+    : CDialog(IDD, pParent), m_hIcon(nullptr), m_nGridSize(5), m_nBlankPos(0), m_nRows(0),
+      m_nCols(0), m_nTileHeight(0), m_nTileWidth(0), m_nGap(0), m_nMargin(10), m_nTimerId(0),
+      m_bWholeShown(true), m_bAnimate(true), m_bAbort(false), m_nAutoRunDelay(4000),
+      m_bSolveInProgress(false), m_nPictureRow(0), m_bWorkersJoined(true) {
+    m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+}
+
+CPuzzleDlg::~CPuzzleDlg() {
+    // m_solution goes first among the members; none of its threads may outlive it.
+    // DestroyWindow has joined them already unless one failed to end in time.
+    m_solution.WaitForAllThreads(INFINITE);
+    if (!m_bWorkersJoined) {
+        FreeBoard();
+    }
+}
+
+void CPuzzleDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+
+BEGIN_MESSAGE_MAP(CPuzzleDlg, CDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDC_SOLVE_PUZZLE, &CPuzzleDlg::OnSolvePuzzle)
+ON_BN_CLICKED(IDC_RESET_PUZZLE, &CPuzzleDlg::OnResetPuzzle)
+ON_CBN_SELCHANGE(IDC_PICTURE_LIST, &CPuzzleDlg::OnSelchangePicture)
+ON_WM_TIMER()
+ON_BN_CLICKED(IDC_AUTO_RUN, &CPuzzleDlg::OnAutoRun)
+END_MESSAGE_MAP()
+
+// ---- Opening and layout
+
+BOOL CPuzzleDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        CString strAboutMenu;
+        if (strAboutMenu.LoadString(IDS_ABOUTBOX) && !strAboutMenu.IsEmpty()) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    if (auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_PICTURE_LIST))) {
+        for (const PictureEntry* pEntry = g_pictures; pEntry->pszCaption != nullptr; ++pEntry) {
+            pList->AddString(pEntry->pszCaption);
+        }
+        pList->SelectString(0, g_pictures[0].pszCaption);
+    }
+
+    BuildBoard(m_nGridSize);
+
+    m_solution.m_threadEvents.Register(static_cast<IThreadEvents*>(this));
+    m_solution.m_moveEvents.Register(static_cast<ITileMoveEvents*>(this));
+
+    CheckDlgButton(IDC_AUTO_RUN, BST_CHECKED);
+    OnSolvePuzzle();
+    return TRUE;
+}
+
+void CPuzzleDlg::SizeToPicture(int w, int h) {
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+
+    CRect rcNew(0, 0, w, h);
+    rcNew.InflateRect(10, 10);
+    rcNew.OffsetRect(rcWindow.left - rcNew.left, rcWindow.top - rcNew.top);
+    rcNew.bottom += GetSystemMetrics(SM_CYMENU);
+
+    // Keep below the picture the strip that now runs from the top of OK to the bottom.
+    if (CWnd* pOK = GetDlgItem(IDOK)) {
+        CRect rcOK;
+        pOK->GetWindowRect(&rcOK);
+        rcNew.bottom += rcWindow.bottom - rcOK.top;
+    }
+    if (CWnd* pList = GetDlgItem(IDC_PICTURE_LIST)) {
+        CRect rcList;
+        pList->GetWindowRect(&rcList);
+        if (rcNew.right < rcList.right + 10) {
+            rcNew.right = rcList.right + 10;
+        }
+    }
+
+    const int dy = rcNew.bottom - rcWindow.bottom;
+    for (int nID : kControlsBelowPicture) {
+        if (CWnd* pControl = GetDlgItem(nID)) {
+            CRect rc;
+            pControl->GetWindowRect(&rc);
+            rc.OffsetRect(0, dy);
+            ScreenToClient(&rc);
+            pControl->MoveWindow(&rc, TRUE);
+        }
+    }
+    MoveWindow(rcNew.left, rcNew.top, rcNew.Width(), rcNew.Height(), TRUE);
+}
+
+void CPuzzleDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        CDialog::OnSysCommand(nID, lParam);
+    }
+}
+
+void CPuzzleDlg::OnPaint() {
+    if (IsIconic()) {
+        CPaintDC dc(this);
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+        const int cxIcon = GetSystemMetrics(SM_CXICON);
+        const int cyIcon = GetSystemMetrics(SM_CYICON);
+        CRect rect;
+        GetClientRect(&rect);
+        const int x = (rect.Width() - cxIcon + 1) / 2;
+        const int y = (rect.Height() - cyIcon + 1) / 2;
+        dc.DrawIcon(x, y, m_hIcon);
+    } else {
+        CDialog::OnPaint();
+    }
+}
+
+HCURSOR CPuzzleDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+// ---- Closing
+
+void CPuzzleDlg::OnOK() { CDialog::OnOK(); }
+
+void CPuzzleDlg::OnCancel() {
+    BeginClosing();
+    CDialog::OnCancel();
+}
+
+void CPuzzleDlg::BeginClosing() {
+    m_bAbort.store(true);
+    // From now on a worker's window call returns at once instead of waiting for this
+    // thread, which stops serving them while it closes.
+    AfxRefuseCrossThreadCalls(this);
+}
+
+BOOL CPuzzleDlg::DestroyWindow() {
+    BeginClosing();
+    if (IsSolveInProgress()) {
+        m_solution.Cancel();
+        std::unique_lock<std::mutex> lock(m_solveMutex);
+        m_solveEnded.wait_for(lock, std::chrono::milliseconds(CLOSE_WAIT_MS),
+                              [this] { return !IsSolveInProgress(); });
+    }
+    m_solution.m_threadEvents.Unregister(static_cast<IThreadEvents*>(this));
+    m_bWorkersJoined = m_solution.WaitForAllThreads(kJoinWaitMs) == WAIT_OBJECT_0;
+    if (m_bWorkersJoined) {
+        FreeBoard();
+    }
+    return CDialog::DestroyWindow();
+}
+
+void CPuzzleDlg::FreeBoard() {
+    m_pTiles.reset();
+    m_ppTileAtCell.reset();
+    g_board.reset();
+    m_pCellOfTile.reset();
+    m_pTileBitmaps.reset();
+    m_pPictureDC.reset();
+}
+
+// ---- Board build
+
+CRect CPuzzleDlg::CellRect(int cell) const {
+    const int row = cell / m_nGridSize;
+    const int col = cell % m_nGridSize;
+    const int left = m_nMargin + col * (m_nTileWidth + m_nGap);
+    const int top = m_nMargin + row * (m_nTileHeight + m_nGap);
+    return CRect(left, top, left + m_nTileWidth, top + m_nTileHeight);
+}
+
+void CPuzzleDlg::BuildBoard(int n) {
+    const int nCells = n * n;
+
+    m_pPictureDC.reset();
+    m_bmpPicture.DeleteObject();
+    m_bWholeShown.store(false);
+
+    int row = 0;
+    if (auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_PICTURE_LIST))) {
+        row = pList->GetCurSel();
+    }
+    // With nothing selected the list gives CB_ERR; the first picture stands in.
+    constexpr int kPictureCount = static_cast<int>(std::size(g_pictures)) - 1;
+    if (row < 0 || row >= kPictureCount) {
+        row = 0;
+    }
+    m_nPictureRow = row;
+    m_bmpPicture.LoadBitmap(g_pictures[row].nBitmapId);
+
+    BITMAP bm{};
+    m_bmpPicture.GetBitmap(&bm);
+    SizeToPicture(bm.bmWidth, bm.bmHeight);
+
+    m_nRows = n;
+    m_nCols = n;
+    m_nTileWidth = (bm.bmWidth - (n - 1) * m_nGap) / n;
+    m_nTileHeight = (bm.bmHeight - (n - 1) * m_nGap) / n;
+
+    g_board.reset();
+    m_pTiles.reset();
+    m_ppTileAtCell.reset();
+    m_pCellOfTile.reset();
+    m_pTileBitmaps.reset();
+
+    m_pTiles = std::make_unique<CTileButton[]>(nCells);
+    m_ppTileAtCell = std::make_unique<CTileButton*[]>(nCells);
+    g_board = std::make_unique<std::int32_t[]>(nCells);
+    m_pCellOfTile = std::make_unique<int[]>(nCells);
+    m_pTileBitmaps = std::make_unique<CBitmap[]>(nCells);
+
+    FillSolved(g_board.get(), n, m_nBlankPos);
+    ShuffleBoard(g_board.get(), n, m_nBlankPos);
+
+    CDC* pDC = GetDC();
+    m_pPictureDC = std::make_unique<CDC>();
+    m_pPictureDC->CreateCompatibleDC(pDC);
+    m_pPictureDC->SelectObject(&m_bmpPicture);
+
+    for (int p = 0; p < nCells; ++p) {
+        const int t = g_board[p];
+        const CRect rc = CellRect(p);
+
+        CBitmap& tileImage = m_pTileBitmaps[p];
+        tileImage.CreateCompatibleBitmap(pDC, m_nTileWidth, m_nTileHeight);
+        CDC tileDC;
+        tileDC.CreateCompatibleDC(pDC);
+        CBitmap* pOld = tileDC.SelectObject(&tileImage);
+        tileDC.BitBlt(0, 0, m_nTileWidth, m_nTileHeight, m_pPictureDC.get(), rc.left - m_nMargin,
+                      rc.top - m_nMargin, SRCCOPY);
+        tileDC.SelectObject(pOld);
+        tileDC.DeleteDC();
+
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d", t);
+        m_pTiles[t].Create(text, BS_OWNERDRAW | BS_BITMAP, rc, this, TILE_ID_BASE + t);
+        m_pTiles[t].ShowWindow(SW_SHOWNORMAL);
+
+        m_ppTileAtCell[p] = &m_pTiles[t];
+        m_pCellOfTile[t] = p;
+    }
+    for (int t = 0; t < nCells; ++t) {
+        m_pTiles[t].SetBitmap(m_pTileBitmaps[t]);
+        m_pTiles[t].UpdateWindow();
+    }
+    m_ppTileAtCell[m_nBlankPos]->ShowWindow(SW_HIDE);
+
+    if (g_board[m_nBlankPos] != 0) {
+        OutputDebugStringA(" !NULL!! \n ");
+    }
+    ReleaseDC(pDC);
+}
+
+bool CPuzzleDlg::LoadBoard(const std::int32_t* cells) {
+    if (IsSolveInProgress() || m_bAbort.load() || !m_pTiles) {
+        return false;
+    }
+    const int nCells = m_nGridSize * m_nGridSize;
+    std::vector<bool> seen(nCells, false);
+    int blank = -1;
+    for (int p = 0; p < nCells; ++p) {
+        const int t = cells[p];
+        if (t < 0 || t >= nCells || seen[t]) {
+            return false;
+        }
+        seen[t] = true;
+        if (t == 0) {
+            blank = p;
+        }
+    }
+
+    // The same tables a build followed by moves leaves: tile 0 stays in cell 0, the
+    // blank's entry is empty unless the blank is in cell 0.
+    for (int p = 0; p < nCells; ++p) {
+        g_board[p] = cells[p];
+        const int t = cells[p];
+        m_ppTileAtCell[p] = t == 0 ? nullptr : &m_pTiles[t];
+        if (t != 0) {
+            m_pCellOfTile[t] = p;
+            m_pTiles[t].MoveWindow(CellRect(p), TRUE);
+        }
+    }
+    m_pCellOfTile[0] = 0;
+    m_pTiles[0].MoveWindow(CellRect(0), TRUE);
+    if (blank == 0) {
+        m_ppTileAtCell[0] = &m_pTiles[0];
+    }
+    m_nBlankPos = blank;
+
+    m_bWholeShown.store(false);
+    SetAllRaised(TRUE);
+    m_pTiles[0].ShowWindow(SW_HIDE);
+    return true;
+}
+
+// ---- Tile moves
+
+void CPuzzleDlg::OnTileMove(std::int32_t row, std::int32_t col) {
+    if (m_bAbort.load()) {
+        return;
+    }
+    const int n = m_nGridSize;
+    const int p = row * n + col;
+    CTileButton* pTile = m_ppTileAtCell[p];
+    if (pTile == nullptr) {
+        return; // a report of the blank's own cell: there is no tile to slide
+    }
+    CRect rc;
+    pTile->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+
+    const int br = m_nBlankPos / n;
+    const int bc = m_nBlankPos % n;
+    CRect target(rc);
+    SlideDirection direction;
+    if (row == br) {
+        if (col > bc) {
+            target.OffsetRect(-(m_nTileWidth + m_nGap), 0);
+            direction = SLIDE_LEFT;
+        } else {
+            target.OffsetRect(m_nTileWidth + m_nGap, 0);
+            direction = SLIDE_RIGHT;
+        }
+    } else if (row > br) {
+        target.OffsetRect(0, -(m_nTileHeight + m_nGap));
+        direction = SLIDE_UP;
+    } else {
+        target.OffsetRect(0, m_nTileHeight + m_nGap);
+        direction = SLIDE_DOWN;
+    }
+
+    if (m_bAbort.load()) {
+        return;
+    }
+    if (m_bAnimate.load()) {
+        AnimateTileMove(pTile, target, direction);
+    } else {
+        pTile->MoveWindow(&target, TRUE);
+    }
+    if (m_bAbort.load()) {
+        return;
+    }
+    UpdateWindow();
+
+    // The tile's number is its place in m_pTiles (its control id less TILE_ID_BASE),
+    // taken without a window call that a closing dialog could refuse.
+    const int t = static_cast<int>(pTile - m_pTiles.get());
+    m_ppTileAtCell[m_nBlankPos] = pTile;
+    m_ppTileAtCell[p] = nullptr;
+    m_pCellOfTile[t] = m_nBlankPos;
+    m_nBlankPos = p;
+    Sleep(0);
+}
+
+void CPuzzleDlg::AnimateTileMove(CWnd* pTile, const CRect& target, SlideDirection direction) {
+    CRect cur;
+    pTile->GetWindowRect(&cur);
+    ScreenToClient(&cur);
+
+    int distance = 0;
+    int dx = 0;
+    int dy = 0;
+    switch (direction) {
+    case SLIDE_UP:
+        distance = cur.top - target.top;
+        dy = -1;
+        break;
+    case SLIDE_DOWN:
+        distance = target.top - cur.top;
+        dy = 1;
+        break;
+    case SLIDE_LEFT:
+        distance = cur.left - target.left;
+        dx = -1;
+        break;
+    case SLIDE_RIGHT:
+        distance = target.left - cur.left;
+        dx = 1;
+        break;
+    }
+
+    // Under SLIDE_STEPS pixels there is no whole step to make: straight to the target.
+    const int step = distance / SLIDE_STEPS;
+    if (step > 0) {
+        for (int k = 1; k <= distance - distance % step; k += step) {
+            if (m_bAbort.load()) {
+                return;
+            }
+            cur.OffsetRect(dx * step, dy * step);
+            pTile->MoveWindow(&cur, TRUE);
+            UpdateWindow();
+            Sleep(SLIDE_STEP_DELAY_MS);
+        }
+    }
+    if (m_bAbort.load()) {
+        return;
+    }
+    pTile->MoveWindow(&target, TRUE);
+    UpdateWindow();
+}
+
+void CPuzzleDlg::ShowTile(CTileButton& tile, int nCmdShow) {
+    tile.ShowWindow(nCmdShow);
+    tile.InvalidateRect(nullptr, TRUE);
+}
+
+void CPuzzleDlg::SetAllRaised(BOOL bRaised) {
+    const int nCells = m_nGridSize * m_nGridSize;
+    for (int t = 0; t < nCells; ++t) {
+        m_pTiles[t].m_bRaised = bRaised;
+        m_pTiles[t].InvalidateRect(nullptr, TRUE);
+    }
+}
+
+void CPuzzleDlg::OnResetPuzzle() {
+    if (IsSolveInProgress() || m_bAbort.load() || !m_pTiles) {
+        return;
+    }
+    m_bAnimate.store(false);
+    m_bWholeShown.store(false);
+    SetAllRaised(FALSE);
+    ShowTile(m_pTiles[g_board[m_nBlankPos]], SW_SHOWNORMAL);
+
+    ScrambleWithMoves(g_board.get(), m_nGridSize, m_nBlankPos, *this);
+
+    SetAllRaised(TRUE);
+    m_pTiles[g_board[m_nBlankPos]].ShowWindow(SW_HIDE);
+    m_bAnimate.store(true);
+}
+
+void CPuzzleDlg::UpdateSolvedDisplay() {
+    const bool solved = IsBoardSolved(g_board.get(), m_nGridSize * m_nGridSize);
+    if (solved == m_bWholeShown.load()) {
+        return;
+    }
+    CTileButton& blankTile = m_pTiles[g_board[m_nBlankPos]];
+    if (solved) {
+        ShowTile(blankTile, SW_SHOWNORMAL);
+        SetAllRaised(FALSE);
+    } else {
+        blankTile.ShowWindow(SW_HIDE);
+        SetAllRaised(TRUE);
+    }
+    m_bWholeShown.store(solved);
+}
+
+BOOL CPuzzleDlg::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    const UINT nCells = static_cast<UINT>(m_nGridSize * m_nGridSize);
+    if (nID >= TILE_ID_BASE && nID < TILE_ID_BASE + nCells && m_pTiles && !IsSolveInProgress()) {
+        MoveTileByHand(static_cast<int>(nID - TILE_ID_BASE));
+    }
+    return CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CPuzzleDlg::MoveTileByHand(int nTile) {
+    if (m_bAbort.load() || IsSolveInProgress()) {
+        return FALSE;
+    }
+    const int p = m_pCellOfTile[nTile];
+    // Tile 0 keeps its build cell in the table wherever the blank is; only a tile that
+    // really stands in that cell may slide.
+    BOOL moved = FALSE;
+    if (g_board[p] == nTile) {
+        moved = MoveTileToBlank(g_board.get(), m_nGridSize, m_nBlankPos, p, *this) ? TRUE : FALSE;
+    }
+    UpdateSolvedDisplay();
+    return moved;
+}
+
+// ---- Solve, cancel and Auto-Run
+
+void CPuzzleDlg::StartSolve() {
+    if (m_bAbort.load() || !g_board) {
+        return;
+    }
+    bool expected = false;
+    if (!m_bSolveInProgress.compare_exchange_strong(expected, true)) {
+        return;
+    }
+    m_solution.m_nBoardRows = m_nRows;
+    m_solution.m_nBoardCols = m_nCols;
+    m_solution.m_pBoard = g_board.get();
+    if (m_solution.m_hCancel != nullptr) {
+        ResetEvent(m_solution.m_hCancel);
+    }
+    m_solution.m_thread.Close();
+    if (FAILED(m_solution.Start(nullptr))) {
+        EndSolve(); // no OnThreadEnd follows a failed start
+    }
+}
+
+void CPuzzleDlg::EndSolve() {
+    {
+        std::lock_guard<std::mutex> lock(m_solveMutex);
+        m_bSolveInProgress.store(false, std::memory_order_release);
+    }
+    m_solveEnded.notify_all();
+}
+
+void CPuzzleDlg::OnSolvePuzzle() {
+    if (!IsSolveInProgress()) {
+        StartSolve();
+    } else {
+        m_solution.Cancel();
+        CheckDlgButton(IDC_AUTO_RUN, BST_UNCHECKED);
+    }
+}
+
+void CPuzzleDlg::EnableControl(int nID, BOOL bEnable) {
+    if (CWnd* pControl = GetDlgItem(nID)) {
+        pControl->EnableWindow(bEnable);
+    }
+}
+
+bool CPuzzleDlg::IsAutoRunChecked() { return IsDlgButtonChecked(IDC_AUTO_RUN) == BST_CHECKED; }
+
+void CPuzzleDlg::OnThreadStatus(CWorkerThread*) {}
+
+void CPuzzleDlg::OnThreadBegin(CWorkerThread*) {}
+
+void CPuzzleDlg::OnWorkBegin(CWorkerThread*) {
+    if (m_bAbort.load()) {
+        return;
+    }
+    EnableControl(IDOK, FALSE);
+    EnableControl(IDC_RESET_PUZZLE, FALSE);
+    EnableControl(IDC_PICTURE_LIST, FALSE);
+    SetDlgItemText(IDC_SOLVE_PUZZLE, "Cancel");
+}
+
+void CPuzzleDlg::OnThreadEnd(CWorkerThread*) {
+    // However this ends, the solve is over for the dialog once it has.
+    struct SolveEnd {
+        CPuzzleDlg& dlg;
+        ~SolveEnd() { dlg.EndSolve(); }
+    } solveEnd{*this};
+
+    if (m_bAbort.load()) {
+        return;
+    }
+    UpdateSolvedDisplay();
+    EnableControl(IDOK, TRUE);
+    SetDlgItemText(IDC_SOLVE_PUZZLE, "Solve");
+    if (IsAutoRunChecked()) {
+        // The solve is over before the timer can fire, so its expiry always finds the
+        // dialog idle and moves on, however short the delay.
+        EndSolve();
+        SetTimer(m_nTimerId, m_nAutoRunDelay, nullptr);
+    } else {
+        EnableControl(IDC_RESET_PUZZLE, TRUE);
+        EnableControl(IDC_PICTURE_LIST, TRUE);
+    }
+}
+
+void CPuzzleDlg::OnSelchangePicture() {
+    if (IsSolveInProgress() || m_bAbort.load()) {
+        // No rebuild under a worker: the list goes back to the picture on show.
+        if (auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_PICTURE_LIST))) {
+            pList->SetCurSel(m_nPictureRow);
+        }
+        return;
+    }
+    BuildBoard(m_nGridSize);
+}
+
+void CPuzzleDlg::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != m_nTimerId) {
+        CDialog::OnTimer(nIDEvent);
+        return;
+    }
+    KillTimer(m_nTimerId);
+    // An expiry that meets a solve only stops the timer; that solve's end re-arms it.
+    if (IsSolveInProgress() || m_bAbort.load() || !IsAutoRunChecked()) {
+        return;
+    }
+    if (auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_PICTURE_LIST))) {
+        int next = pList->GetCurSel() + 1;
+        if (next >= pList->GetCount()) {
+            next = 0;
+        }
+        pList->SetCurSel(next);
+    }
+    OnSelchangePicture();
+    OnSolvePuzzle();
+}
+
+void CPuzzleDlg::OnAutoRun() {
+    if (IsSolveInProgress()) {
+        return; // the new check state decides when the running solve ends
+    }
+    if (IsAutoRunChecked()) {
+        EnableControl(IDC_RESET_PUZZLE, FALSE);
+        EnableControl(IDC_PICTURE_LIST, FALSE);
+        OnSolvePuzzle();
+    } else {
+        EnableControl(IDC_RESET_PUZZLE, TRUE);
+        EnableControl(IDC_PICTURE_LIST, TRUE);
+    }
+}

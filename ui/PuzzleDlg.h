@@ -1,0 +1,133 @@
+#pragma once
+// The puzzle dialog: the tiles of the chosen picture above a row of controls, the
+// solver's worker thread, and the controls that start, cancel and repeat its solves.
+
+#include "platform/window/Afx.h"
+#include "res/Resource.h"
+#include "threads/IThreadEvents.h"
+#include "threads/ITileMoveEvents.h"
+#include "threads/TileSolution.h"
+#include "ui/TileButton.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+// Control id of tile 0; tile t has TILE_ID_BASE + t.
+inline constexpr UINT TILE_ID_BASE = 9000;
+// A slide is cut into this many steps, with a pause after each.
+inline constexpr int SLIDE_STEPS = 6;
+inline constexpr DWORD SLIDE_STEP_DELAY_MS = 10;
+// How long the close waits for a cancelled solve to wind down.
+inline constexpr DWORD CLOSE_WAIT_MS = 1000;
+
+enum SlideDirection { SLIDE_UP = 0, SLIDE_DOWN = 1, SLIDE_LEFT = 2, SLIDE_RIGHT = 3 };
+
+class CPuzzleDlg : public CDialog, public IThreadEvents, public ITileMoveEvents {
+public:
+    explicit CPuzzleDlg(CWnd* pParent = nullptr);
+    ~CPuzzleDlg() override;
+
+    enum { IDD = IDD_PUZZLE_DIALOG };
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL DestroyWindow() override;
+
+    // IThreadEvents, sent on the worker thread.
+    void OnThreadStatus(CWorkerThread* pThread) override;
+    void OnThreadBegin(CWorkerThread* pThread) override;
+    void OnWorkBegin(CWorkerThread* pThread) override;
+    void OnThreadEnd(CWorkerThread* pThread) override;
+    // ITileMoveEvents: from the solver on the worker thread, or from Reset and hand moves.
+    void OnTileMove(std::int32_t row, std::int32_t col) override;
+
+    // Builds a new shuffled board of the selected picture on an n x n grid.
+    void BuildBoard(int n);
+    // Fits the window around a picture of w x h pixels and moves the controls below it.
+    void SizeToPicture(int w, int h);
+    void AnimateTileMove(CWnd* pTile, const CRect& target, SlideDirection direction);
+    void UpdateSolvedDisplay();
+    BOOL MoveTileByHand(int nTile);
+    void StartSolve();
+
+    // True from StartSolve until the end of that solve's OnThreadEnd.
+    bool IsSolveInProgress() const { return m_bSolveInProgress.load(std::memory_order_acquire); }
+
+    // ---- Seams for tests; the program itself never calls them.
+    void SetAutoRunDelay(UINT milliseconds) { m_nAutoRunDelay = milliseconds; }
+    // Puts the tiles of the current picture into the arrangement `cells` (n * n tile
+    // numbers, 0 = blank) as if the board had been played there. Refused (false) while
+    // a solve is in progress or when `cells` is not an arrangement of 0 .. n * n - 1.
+    bool LoadBoard(const std::int32_t* cells);
+    int BlankPos() const { return m_nBlankPos; }
+    int TileWidth() const { return m_nTileWidth; }
+    int TileHeight() const { return m_nTileHeight; }
+    int Margin() const { return m_nMargin; }
+    const CTileButton* TileAtCell(int cell) const { return m_ppTileAtCell[cell]; }
+    int CellOfTile(int tile) const { return m_pCellOfTile[tile]; }
+    const CTileButton* Tile(int tile) const { return &m_pTiles[tile]; }
+    bool WholeShown() const { return m_bWholeShown.load(); }
+    CTileSolution& Solution() { return m_solution; }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void OnSolvePuzzle();
+    afx_msg void OnResetPuzzle();
+    afx_msg void OnSelchangePicture();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnAutoRun();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CRect CellRect(int cell) const;
+    void FreeBoard();
+    void ShowTile(CTileButton& tile, int nCmdShow);
+    void SetAllRaised(BOOL bRaised);
+    void BeginClosing();
+    void EndSolve();
+    bool IsAutoRunChecked();
+    void EnableControl(int nID, BOOL bEnable);
+
+    HICON m_hIcon;
+    std::unique_ptr<CTileButton[]> m_pTiles;
+    std::unique_ptr<CTileButton*[]> m_ppTileAtCell;
+    std::unique_ptr<int[]> m_pCellOfTile;
+    int m_nGridSize;
+    int m_nBlankPos;
+    int m_nRows;
+    int m_nCols;
+    int m_nTileHeight;
+    int m_nTileWidth;
+    int m_nGap;
+    int m_nMargin;
+    UINT m_nTimerId;
+    std::unique_ptr<CBitmap[]> m_pTileBitmaps;
+    std::unique_ptr<CDC> m_pPictureDC;
+    CBitmap m_bmpPicture;
+    std::atomic<bool> m_bWholeShown;
+    std::atomic<bool> m_bAnimate;
+    std::atomic<bool> m_bAbort;
+    CTileSolution m_solution;
+    UINT m_nAutoRunDelay;
+
+    // The dialog's own view of a solve, closing the gaps of the thread's running event
+    // (before the worker sets it and after it clears it): no hand move, Reset, rebuild
+    // or second start may run while a worker can still touch the board.
+    std::atomic<bool> m_bSolveInProgress;
+    std::mutex m_solveMutex;
+    std::condition_variable m_solveEnded;
+    // Row of g_pictures the current board was built from.
+    int m_nPictureRow;
+    // False once a close found a worker it could not join; what it may touch is then
+    // left allocated rather than freed under it.
+    bool m_bWorkersJoined;
+};
