@@ -108,7 +108,7 @@ std::int64_t ParseInteger(std::string_view text, std::string_view what) {
     const char* const end = text.data() + text.size();
     const auto [ptr, error] = std::from_chars(text.data(), end, value);
     if (error == std::errc::result_out_of_range) {
-        throw CBadInput{std::string(what) + " too large: " + Quoted(text)};
+        throw CBadInput{std::string(what) + " too large to hold: " + Quoted(text)};
     }
     if (error != std::errc() || ptr != end || text.empty()) {
         throw CBadInput{std::string(what) + " is not a number: " + Quoted(text)};
