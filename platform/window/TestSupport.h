@@ -1,0 +1,102 @@
+#pragma once
+// Driving the window layer from GUI tests on the user-interface thread, as a user would:
+// start the toolkit, run a modal dialog with a script inside its modal loop, pump events
+// until a condition holds, click, choose, press keys, read control state and pixels.
+// Link mosaiq_window_testsupport. Every function here must be called on the thread that
+// called InitTestApplication (the user-interface thread) unless it says otherwise.
+
+#include "platform/window/Afx.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace afxtest {
+
+// Starts the toolkit once per process on the calling thread (offscreen unless
+// QT_QPA_PLATFORM says otherwise); that thread is the user-interface thread from then on.
+void InitTestApplication();
+
+// Runs `script` inside the modal loop of the next dialog that enters one (after it is
+// shown). Use it before an action that opens a dialog, e.g. the About box from a menu
+// item. If the dialog is still open when the script returns, the harness presses Esc on it.
+void OnNextModal(std::function<void(CDialog& dialog)> script);
+// OnNextModal(script), then dialog.DoModal(); the DoModal result.
+INT_PTR RunModal(CDialog& dialog, std::function<void(CDialog& dialog)> script);
+// The innermost dialog in its modal loop, or null.
+CDialog* ActiveModal();
+
+// Handles events (window operations queued by other threads included) until `done`
+// gives true or `timeout` passes; true when `done` held. No fixed sleeps.
+bool PumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// Handles the events that are pending now.
+void PumpPending();
+
+// User actions. Each gives false (and does nothing) when a user could not do it: the
+// window is hidden, disabled, or not of the right kind.
+// A push button or check box (the auto check box toggles, then BN_CLICKED); also tiles.
+bool Click(HWND button);
+bool ClickDlgItem(const CWnd& dialog, int nId);
+// The user picks entry `index` of a drop-down list: CBN_SELCHANGE follows.
+bool ChooseListItem(HWND comboBox, int index);
+bool PressEscape(HWND window);
+bool PressEnter(HWND window);
+// The window manager's close request (close box, Alt+F4).
+bool PressCloseBox(HWND window);
+
+// The context menu standing in for the system menu.
+struct MenuItem {
+    UINT id = 0; // 0 for a separator
+    std::string text;
+    bool separator = false;
+};
+std::vector<MenuItem> ContextMenuItems(HWND window);
+// Chooses the item with `id` as if picked from the open menu (false when there is none):
+// WM_SYSCOMMAND follows, and returns after it has been handled.
+bool ChooseContextMenuItem(HWND window, UINT id);
+// Opens the context menu with a right click at `clientPoint` / the Menu key / Shift+F10
+// and closes it again at once without choosing; true when a menu opened.
+bool RightClickOpensMenu(HWND window, POINT clientPoint);
+bool MenuKeyOpensMenu(HWND window);
+bool ShiftF10OpensMenu(HWND window);
+
+// Timers.
+void DeliverTimer(HWND window, UINT_PTR nIDEvent); // WM_TIMER as if the timer fired
+bool IsTimerArmed(HWND window, UINT_PTR nIDEvent, UINT* pElapse = nullptr);
+
+// Control state.
+bool IsShown(HWND window); // its own visibility flag (WS_VISIBLE), whatever its parent's
+std::vector<std::string> ListItems(HWND comboBox);
+bool IsDefaultButton(HWND button);
+bool HasFocus(HWND window);
+std::string WindowTitle(HWND window);
+std::string FontFamily(HWND window);
+int FontPointSize(HWND window);
+
+// Pixels, 0xAARRGGBB, row-major.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+// The window's client area as it paints now (children included).
+Image GrabWindow(HWND window);
+Image BitmapPixels(HBITMAP bitmap);
+// Saves the grabbed client area as a PNG file; false on failure.
+bool SaveScreenshot(HWND window, const std::string& pngPath);
+
+// Live objects of the layer, readable from any thread.
+struct LiveObjects {
+    int windows = 0; // every window: dialogs, controls, buttons
+    int buttons = 0; // button windows (template buttons and CButton::Create)
+    int bitmaps = 0; // bitmap handles not yet deleted
+    int dcs = 0;     // device contexts not yet deleted or released
+    int timers = 0;  // armed timers
+};
+LiveObjects GetLiveObjects();
+
+} // namespace afxtest
