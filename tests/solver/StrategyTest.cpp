@@ -167,6 +167,17 @@ TEST(Solve, ReducesLinesInTheOrderOfTheRegionsShape) {
     }
 }
 
+// Counts moves and nothing else, for runs over many boards.
+class CCountingSolver : public CTileSolver<CCountingSolver> {
+public:
+    struct CCounter {
+        std::size_t moves = 0;
+        void NotifyTileMove(std::int32_t, std::int32_t) { ++moves; }
+    };
+    CCounter m_moveEvents;
+    int ShouldContinue() { return 1; }
+};
+
 TEST(Solve, SolvesEverySolvableThreeByThreeBoard) {
     CDebugOutputCapture output;
     Board start = SolvedBoard(3, 3);
@@ -174,19 +185,21 @@ TEST(Solve, SolvesEverySolvableThreeByThreeBoard) {
     std::size_t unsolved = 0;
     std::size_t maxMoves = 0;
     std::size_t totalMoves = 0;
+    CCountingSolver solver;
+    solver.m_nBoardRows = 3;
+    solver.m_nBoardCols = 3;
     do {
         if (!IsSolvableBySliding(start.data(), 3, 3)) {
             continue;
         }
         Board board = start;
-        CTestSolver solver;
-        solver.m_bCheckEveryMove = false;
-        solver.Load(board, 3, 3);
+        solver.m_pBoard = board.data();
+        solver.m_moveEvents.moves = 0;
         solver.Solve();
         ++boards;
         unsolved += IsSolved(board) ? 0 : 1;
-        maxMoves = std::max(maxMoves, solver.m_path.size());
-        totalMoves += solver.m_path.size();
+        maxMoves = std::max(maxMoves, solver.m_moveEvents.moves);
+        totalMoves += solver.m_moveEvents.moves;
     } while (std::next_permutation(start.begin(), start.end()));
 
     EXPECT_EQ(boards, 181440u);
