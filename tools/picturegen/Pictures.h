@@ -1,0 +1,29 @@
+#pragma once
+// The nine pictures of the puzzle and the program icon, rendered from code alone.
+
+#include "tools/picturegen/Canvas.h"
+
+#include <span>
+#include <string>
+
+namespace picturegen {
+
+struct PictureInfo {
+    unsigned id; // bitmap resource id
+    const char* caption;
+    int width, height;
+};
+
+// In the order of the picture list.
+std::span<const PictureInfo> pictureTable();
+
+// Throws std::invalid_argument for an id that is not in the table.
+Image renderPicture(unsigned id);
+
+// The mosaic icon, RGBA, size x size pixels (16, 32 and 48 are the sizes shipped).
+Image renderIcon(int size);
+
+std::string pictureFileName(unsigned id); // bitmap_<id>.bmp
+std::string iconFileName(int size);       // icon_128_<size>.png
+
+} // namespace picturegen
