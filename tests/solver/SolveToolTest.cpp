@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -28,9 +30,11 @@ std::string ReadFile(const std::string& path) {
 }
 
 CRun RunTool(const std::string& arguments) {
-    const std::string dir = ::testing::TempDir();
-    const std::string out = dir + "mosaiq-solve.out";
-    const std::string err = dir + "mosaiq-solve.err";
+    // CTest runs the tests of this file side by side: each process has files of its own.
+    const std::string stem =
+        ::testing::TempDir() + "mosaiq-solve-" + std::to_string(::getpid()) + ".";
+    const std::string out = stem + "out";
+    const std::string err = stem + "err";
     const std::string command =
         std::string("'") + MOSAIQ_SOLVE_PATH + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
@@ -38,6 +42,8 @@ CRun RunTool(const std::string& arguments) {
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = ReadFile(out);
     run.err = ReadFile(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
     return run;
 }
 
