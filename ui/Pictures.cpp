@@ -14,3 +14,11 @@ const PictureEntry g_pictures[] = {
     {IDB_KOREA_TEAM, "Korea Team"},
     {0, nullptr},
 };
+
+int PictureCount() {
+    int count = 0;
+    while (g_pictures[count].pszCaption != nullptr) {
+        ++count;
+    }
+    return count;
+}

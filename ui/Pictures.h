@@ -10,3 +10,5 @@ struct PictureEntry {
 
 // Nine rows, closed by { 0, nullptr }; row i is entry i of the (unsorted) picture list.
 extern const PictureEntry g_pictures[];
+// Number of rows before the closing one.
+int PictureCount();

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,7 +29,8 @@ CPuzzleDlg::CPuzzleDlg(CWnd* pParent)
       m_nCols(0), m_nTileHeight(0), m_nTileWidth(0), m_nGap(0), m_nMargin(10), m_nTimerId(0),
       m_bWholeShown(true), m_bAnimate(true), m_bAbort(false), m_nAutoRunDelay(4000),
       m_bSolveInProgress(false), m_nPictureRow(0), m_bWorkersJoined(true) {
-    m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+    m_hIcon = ::LoadIcon(AfxFindResourceHandle(MAKEINTRESOURCE(IDR_MAINFRAME), RT_GROUP_ICON),
+                         MAKEINTRESOURCE(IDR_MAINFRAME));
 }
 
 CPuzzleDlg::~CPuzzleDlg() {
@@ -39,7 +42,9 @@ CPuzzleDlg::~CPuzzleDlg() {
     }
 }
 
-void CPuzzleDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+void CPuzzleDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+}
 
 BEGIN_MESSAGE_MAP(CPuzzleDlg, CDialog)
 ON_WM_SYSCOMMAND()
@@ -58,10 +63,10 @@ BOOL CPuzzleDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
     if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
-        CString strAboutMenu;
-        if (strAboutMenu.LoadString(IDS_ABOUTBOX) && !strAboutMenu.IsEmpty()) {
+        std::string strAboutMenu;
+        if (AfxLoadString(IDS_ABOUTBOX, strAboutMenu) && !strAboutMenu.empty()) {
             pSysMenu->AppendMenu(MF_SEPARATOR);
-            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu.c_str());
         }
     }
 
@@ -121,12 +126,12 @@ void CPuzzleDlg::SizeToPicture(int w, int h) {
     MoveWindow(rcNew.left, rcNew.top, rcNew.Width(), rcNew.Height(), TRUE);
 }
 
-void CPuzzleDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+void CPuzzleDlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
     } else {
-        CDialog::OnSysCommand(nID, lParam);
+        Default();
     }
 }
 
@@ -142,15 +147,19 @@ void CPuzzleDlg::OnPaint() {
         const int y = (rect.Height() - cyIcon + 1) / 2;
         dc.DrawIcon(x, y, m_hIcon);
     } else {
-        CDialog::OnPaint();
+        Default();
     }
 }
 
-HCURSOR CPuzzleDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+HCURSOR CPuzzleDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
 
 // ---- Closing
 
-void CPuzzleDlg::OnOK() { CDialog::OnOK(); }
+void CPuzzleDlg::OnOK() {
+    CDialog::OnOK();
+}
 
 void CPuzzleDlg::OnCancel() {
     BeginClosing();
@@ -161,7 +170,7 @@ void CPuzzleDlg::BeginClosing() {
     m_bAbort.store(true);
     // From now on a worker's window call returns at once instead of waiting for this
     // thread, which stops serving them while it closes.
-    AfxRefuseCrossThreadCalls(this);
+    AfxRefuseCrossThreadCalls();
 }
 
 BOOL CPuzzleDlg::DestroyWindow() {
@@ -211,8 +220,7 @@ void CPuzzleDlg::BuildBoard(int n) {
         row = pList->GetCurSel();
     }
     // With nothing selected the list gives CB_ERR; the first picture stands in.
-    constexpr int kPictureCount = static_cast<int>(std::size(g_pictures)) - 1;
-    if (row < 0 || row >= kPictureCount) {
+    if (row < 0 || row >= PictureCount()) {
         row = 0;
     }
     m_nPictureRow = row;
@@ -542,7 +550,15 @@ void CPuzzleDlg::EnableControl(int nID, BOOL bEnable) {
     }
 }
 
-bool CPuzzleDlg::IsAutoRunChecked() { return IsDlgButtonChecked(IDC_AUTO_RUN) == BST_CHECKED; }
+void CPuzzleDlg::SetControlText(int nID, LPCSTR lpszText) {
+    if (CWnd* pControl = GetDlgItem(nID)) {
+        pControl->SetWindowText(lpszText);
+    }
+}
+
+bool CPuzzleDlg::IsAutoRunChecked() {
+    return IsDlgButtonChecked(IDC_AUTO_RUN) == BST_CHECKED;
+}
 
 void CPuzzleDlg::OnThreadStatus(CWorkerThread*) {}
 
@@ -555,7 +571,7 @@ void CPuzzleDlg::OnWorkBegin(CWorkerThread*) {
     EnableControl(IDOK, FALSE);
     EnableControl(IDC_RESET_PUZZLE, FALSE);
     EnableControl(IDC_PICTURE_LIST, FALSE);
-    SetDlgItemText(IDC_SOLVE_PUZZLE, "Cancel");
+    SetControlText(IDC_SOLVE_PUZZLE, "Cancel");
 }
 
 void CPuzzleDlg::OnThreadEnd(CWorkerThread*) {
@@ -570,7 +586,7 @@ void CPuzzleDlg::OnThreadEnd(CWorkerThread*) {
     }
     UpdateSolvedDisplay();
     EnableControl(IDOK, TRUE);
-    SetDlgItemText(IDC_SOLVE_PUZZLE, "Solve");
+    SetControlText(IDC_SOLVE_PUZZLE, "Solve");
     if (IsAutoRunChecked()) {
         // The solve is over before the timer can fire, so its expiry always finds the
         // dialog idle and moves on, however short the delay.
@@ -595,7 +611,7 @@ void CPuzzleDlg::OnSelchangePicture() {
 
 void CPuzzleDlg::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent != m_nTimerId) {
-        CDialog::OnTimer(nIDEvent);
+        Default();
         return;
     }
     KillTimer(m_nTimerId);

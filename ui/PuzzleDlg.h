@@ -77,14 +77,14 @@ protected:
     void OnOK() override;
     void OnCancel() override;
 
-    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
-    afx_msg void OnPaint();
-    afx_msg HCURSOR OnQueryDragIcon();
-    afx_msg void OnSolvePuzzle();
-    afx_msg void OnResetPuzzle();
-    afx_msg void OnSelchangePicture();
-    afx_msg void OnTimer(UINT_PTR nIDEvent);
-    afx_msg void OnAutoRun();
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnSolvePuzzle();
+    void OnResetPuzzle();
+    void OnSelchangePicture();
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnAutoRun();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -96,6 +96,7 @@ private:
     void EndSolve();
     bool IsAutoRunChecked();
     void EnableControl(int nID, BOOL bEnable);
+    void SetControlText(int nID, LPCSTR lpszText);
 
     HICON m_hIcon;
     std::unique_ptr<CTileButton[]> m_pTiles;
