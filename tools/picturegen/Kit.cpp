@@ -147,13 +147,25 @@ void person(Canvas& c, double x, double feetY, double h, const Person& who) {
         c.roundRect(x - headR * 1.1, headY - headR * 0.5, headR * 2.2, headR * 2.6, headR,
                     shade(who.hair, 0.9));
     }
-    // Legs and shoes.
+    // Legs and shoes; under a skirt the legs show below the knee.
+    const Rgb legs = who.skirt ? shade(who.skin, 0.9) : who.trousers;
+    const Rgb shoes = who.skirt ? shade(who.trousers, 0.6) : hex(0x2A2520);
     for (int side = -1; side <= 1; side += 2) {
         const double lx = x + side * bodyW * 0.22;
-        c.roundRect(lx - legW / 2, hipY - legW, legW, feetY - hipY + legW - h * 0.02, legW * 0.3,
-                    Paint::linear(shade(who.trousers, 1.15), {lx - legW / 2, 0},
-                                  shade(who.trousers, 0.75), {lx + legW / 2, 0}));
-        c.ellipse(lx + side * legW * 0.25, feetY - h * 0.02, legW * 0.75, h * 0.03, hex(0x2A2520));
+        const double lw = who.skirt ? legW * 0.7 : legW;
+        c.roundRect(lx - lw / 2, hipY - legW, lw, feetY - hipY + legW - h * 0.02, lw * 0.3,
+                    Paint::linear(shade(legs, 1.15), {lx - lw / 2, 0}, shade(legs, 0.75),
+                                  {lx + lw / 2, 0}));
+        c.ellipse(lx + side * legW * 0.25, feetY - h * 0.02, legW * 0.75, h * 0.03, shoes);
+    }
+    if (who.skirt) {
+        const double hem = hipY + (feetY - hipY) * 0.55;
+        c.polygon({{x - bodyW * 0.42, hipY - h * 0.02},
+                   {x + bodyW * 0.42, hipY - h * 0.02},
+                   {x + bodyW * 0.62, hem},
+                   {x - bodyW * 0.62, hem}},
+                  Paint::linear(shade(who.trousers, 1.2), {x - bodyW * 0.6, 0},
+                                shade(who.trousers, 0.75), {x + bodyW * 0.6, 0}));
     }
     // Body: shoulders wider than the hips, light from the left.
     const Paint shirt = Paint::linear(shade(who.shirt, 1.25), {x - bodyW / 2, 0},
@@ -237,17 +249,21 @@ Person somebody(Rng& rng, const std::vector<Rgb>& shirts) {
                                           0x9C6644, 0x6E4630, 0xF1C6A0};
     static const std::uint32_t hairs[] = {0x2B1B12, 0x4A2E1B, 0x0F0D0C, 0x8C5A2B,
                                           0xC9A15A, 0x6B6B6B, 0xA0421E};
-    static const std::uint32_t trousers[] = {0x2C3550, 0x3B3B3B, 0x4D3A2A,
-                                             0x1F2A44, 0x56606B, 0x2E4A3A};
+    static const std::uint32_t trousers[] = {0x2C4A7A, 0x3B3B3B, 0x6B4A2A, 0xB89A64,
+                                             0x7A7F88, 0x5A6A3A, 0x6A2030, 0x1F2A44};
     Person p;
     p.shirt = shirts[static_cast<std::size_t>(rng.below(static_cast<int>(shirts.size())))];
     p.skin = hex(skins[rng.below(6)]);
     p.hair = hex(hairs[rng.below(7)]);
-    p.trousers = hex(trousers[rng.below(6)]);
+    p.trousers = hex(trousers[rng.below(8)]);
     p.pose = rng.below(4);
     const int style = rng.below(10);
     p.hairStyle = style < 5 ? 0 : (style < 8 ? 1 : (style < 9 ? 2 : 3));
     p.glasses = rng.below(4) == 0;
+    p.skirt = p.hairStyle == 1 && rng.below(2) == 0;
+    if (p.skirt) {
+        p.trousers = shade(p.shirt, 0.7);
+    }
     return p;
 }
 

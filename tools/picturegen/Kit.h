@@ -54,6 +54,7 @@ struct Person {
     int hairStyle = 0; // 0 short, 1 long, 2 none, 3 cap
     bool tie = false;
     bool glasses = false;
+    bool skirt = false;
     Rgb accent{200, 30, 40}; // tie or cap colour
 };
 

@@ -2,6 +2,7 @@
 
 #include "tools/picturegen/Kit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -930,9 +931,66 @@ Image renderPicture(unsigned id) {
     throw std::invalid_argument("no picture with id " + std::to_string(id));
 }
 
+namespace {
+
+Rgb hsv(double hueDegrees, double s, double v) {
+    const double h = std::fmod(hueDegrees, 360.0) / 60.0;
+    const double c = v * s, x = c * (1 - std::abs(std::fmod(h, 2.0) - 1)), m = v - c;
+    double r = 0, g = 0, b = 0;
+    if (h < 1) {
+        r = c, g = x;
+    } else if (h < 2) {
+        r = x, g = c;
+    } else if (h < 3) {
+        g = c, b = x;
+    } else if (h < 4) {
+        g = x, b = c;
+    } else if (h < 5) {
+        r = x, b = c;
+    } else {
+        r = c, b = x;
+    }
+    return {static_cast<float>((r + m) * 255), static_cast<float>((g + m) * 255),
+            static_cast<float>((b + m) * 255)};
+}
+
+} // namespace
+
 Image renderIcon(int size) {
-    Canvas c(size, size, 8);
-    c.roundRect(0, 0, size, size, size * 0.18, hex(0x1D2440));
+    // Tiles sit on whole pixels with one-pixel gaps so the grid stays sharp at 16 pixels.
+    int origin = 1, pitch = 3;
+    if (size >= 48) {
+        origin = 2, pitch = 9;
+    } else if (size >= 32) {
+        origin = 1, pitch = 6;
+    } else if (size > 16) {
+        pitch = std::max(3, (size - 2) / 5);
+    }
+    const int tile = pitch - 1;
+    const int missingRow = 3, missingCol = 3;
+    Canvas c(size, size, 4);
+    c.roundRect(
+        0, 0, size, size, size * 0.16,
+        Paint::linear(hex(0x2A3358), {0, 0}, hex(0x121730), {0, static_cast<double>(size)}));
+    for (int r = 0; r < 5; ++r) {
+        for (int col = 0; col < 5; ++col) {
+            const double x = origin + col * pitch, y = origin + r * pitch;
+            if (r == missingRow && col == missingCol) {
+                c.rect(x, y, tile, tile, hex(0x080A16));
+                continue;
+            }
+            const Rgb base = hsv(205 - (r + col) * 22, 0.7, 0.97);
+            if (tile >= 4) {
+                c.rect(x, y, tile, tile,
+                       Paint::linear(shade(base, 1.25), {x, y}, shade(base, 0.8),
+                                     {x + tile, y + tile}));
+                c.rect(x, y, tile, 1, shade(base, 1.45));
+                c.rect(x, y + tile - 1, tile, 1, shade(base, 0.62));
+            } else {
+                c.rect(x, y, tile, tile, base);
+            }
+        }
+    }
     return c.resolve(true);
 }
 
