@@ -287,30 +287,33 @@ int runGenerator(const fs::path& out) {
     return std::system(cmd.c_str());
 }
 
+// The files the build generated, the ones the program embeds.
 class GeneratedFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_dir = makeTempDir();
-        s_exit = runGenerator(s_dir);
+        s_dir = MOSAIQ_GENERATED_DIR;
         for (const Expected& e : kExpected) {
             s_bitmaps[e.id] = decodeBmp(readFile(s_dir / picturegen::pictureFileName(e.id)));
         }
     }
-    static void TearDownTestSuite() { fs::remove_all(s_dir); }
-
     static const Bitmap& bitmap(unsigned id) { return s_bitmaps.at(id); }
 
     static inline fs::path s_dir;
-    static inline int s_exit = -1;
     static inline std::map<unsigned, Bitmap> s_bitmaps;
 };
 
-TEST_F(GeneratedFiles, WritesExactlyTheTwelveFiles) {
-    ASSERT_EQ(s_exit, 0);
+TEST_F(GeneratedFiles, GeneratorWritesExactlyTheTwelveFilesAndTheSameBytesEachRun) {
+    const fs::path again = makeTempDir();
+    ASSERT_EQ(runGenerator(again), 0);
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(s_dir)) {
+    for (const auto& entry : fs::directory_iterator(again)) {
         names.insert(entry.path().filename().string());
+        SCOPED_TRACE(entry.path().filename().string());
+        const Bytes bytes = readFile(entry.path());
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_TRUE(bytes == readFile(s_dir / entry.path().filename()));
     }
+    fs::remove_all(again);
     std::set<std::string> expected;
     for (const Expected& e : kExpected) {
         expected.insert("bitmap_" + std::to_string(e.id) + ".bmp");
@@ -328,18 +331,6 @@ TEST_F(GeneratedFiles, PicturesAre24BitBitmapsOfTheTableSizes) {
         EXPECT_EQ(bmp.width, e.width);
         EXPECT_EQ(bmp.height, e.height);
     }
-}
-
-TEST_F(GeneratedFiles, SecondRunWritesTheSameBytes) {
-    const fs::path again = makeTempDir();
-    ASSERT_EQ(runGenerator(again), 0);
-    for (const auto& entry : fs::directory_iterator(s_dir)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        const Bytes first = readFile(entry.path());
-        EXPECT_FALSE(first.empty());
-        EXPECT_TRUE(first == readFile(again / entry.path().filename()));
-    }
-    fs::remove_all(again);
 }
 
 // Every tile of the 5 x 5 cut must show something (no flat colour) and differ from every
