@@ -201,6 +201,7 @@ struct SolveCase {
     std::int32_t rows;
     std::int32_t cols;
     Board board;
+    friend void PrintTo(const SolveCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SolutionRuns : public SolutionFixture, public ::testing::WithParamInterface<SolveCase> {};

@@ -121,6 +121,7 @@ struct RunPath {
     std::vector<std::pair<Ev, int>> expected; // notification and IsIdle during it
     bool workCalled;
     DWORD exitCode;
+    friend void PrintTo(const RunPath& path, std::ostream* out) { *out << path.name; }
 };
 
 class WorkerRunPaths : public WorkerFixture, public ::testing::WithParamInterface<RunPath> {};
