@@ -97,13 +97,12 @@ void vxBox(Canvas& c) {
         const double y = floorY + (H - floorY) * f * f;
         c.line(0, y, W, y, 1.2, Paint(hex(0xE070FF), 0.4));
     }
-    // A ringed planet and a badge to mark the upper corners.
+    // A ringed planet to mark the upper left.
     const Pt pl{W * 0.11, H * 0.3};
     c.arc(pl.x, pl.y, W * 0.075, W * 0.09, kPi, 2 * kPi, hex(0xF5C76A));
     c.circle(pl.x, pl.y, W * 0.055,
              Paint::radial(hex(0x9EE8FF), {pl.x - 5, pl.y - 5}, hex(0x2C7FB8), W * 0.07));
     c.arc(pl.x, pl.y, W * 0.075, W * 0.09, 0, kPi, hex(0xF5C76A));
-    badge(c, W * 0.8, H * 0.235, W * 0.12, hex(0xFFD83A), "NEW");
 
     // The box: front face, top and right side.
     const double fx0 = W * 0.17, fx1 = W * 0.66, fy0 = H * 0.33, fy1 = H * 0.79;
@@ -147,6 +146,7 @@ void vxBox(Canvas& c) {
     c.line(fx1, fy0, fx1 + dx, fy0 + dy, 2, hex(0x6A2A05));
     c.line(fx1 + dx, fy0 + dy, fx1 + dx, fy1 + dy, 2, hex(0x6A2A05));
 
+    badge(c, W * 0.84, H * 0.255, W * 0.11, hex(0xFFD83A), "NEW");
     // Little boxes and people on the floor in front.
     auto cube = [&](double x, double y, double s, Rgb col) {
         c.polygon({{x, y}, {x + s, y}, {x + s * 1.35, y - s * 0.3}, {x + s * 0.35, y - s * 0.3}},
