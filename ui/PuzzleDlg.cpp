@@ -28,7 +28,8 @@ CPuzzleDlg::CPuzzleDlg(CWnd* pParent)
     : CDialog(IDD, pParent), m_hIcon(nullptr), m_nGridSize(5), m_nBlankPos(0), m_nRows(0),
       m_nCols(0), m_nTileHeight(0), m_nTileWidth(0), m_nGap(0), m_nMargin(10), m_nTimerId(0),
       m_bWholeShown(true), m_bAnimate(true), m_bAbort(false), m_nAutoRunDelay(4000),
-      m_bSolveInProgress(false), m_nPictureRow(0), m_bWorkersJoined(true) {
+      m_nSlideStepDelay(SLIDE_STEP_DELAY_MS), m_bSolveInProgress(false), m_nPictureRow(0),
+      m_bWorkersJoined(true) {
     m_hIcon = ::LoadIcon(AfxFindResourceHandle(MAKEINTRESOURCE(IDR_MAINFRAME), RT_GROUP_ICON),
                          MAKEINTRESOURCE(IDR_MAINFRAME));
 }
@@ -427,7 +428,7 @@ void CPuzzleDlg::AnimateTileMove(CWnd* pTile, const CRect& target, SlideDirectio
             cur.OffsetRect(dx * step, dy * step);
             pTile->MoveWindow(&cur, TRUE);
             UpdateWindow();
-            Sleep(SLIDE_STEP_DELAY_MS);
+            Sleep(m_nSlideStepDelay);
         }
     }
     if (m_bAbort.load()) {

@@ -57,6 +57,9 @@ public:
 
     // ---- Seams for tests; the program itself never calls them.
     void SetAutoRunDelay(UINT milliseconds) { m_nAutoRunDelay = milliseconds; }
+    // The pause after each step of a slide (SLIDE_STEP_DELAY_MS); the steps stay the
+    // same. Set before DoModal or while no solve runs.
+    void SetSlideStepDelay(DWORD milliseconds) { m_nSlideStepDelay = milliseconds; }
     // Puts the tiles of the current picture into the arrangement `cells` (n * n tile
     // numbers, 0 = blank) as if the board had been played there. Refused (false) while
     // a solve is in progress or when `cells` is not an arrangement of 0 .. n * n - 1.
@@ -65,6 +68,9 @@ public:
     int TileWidth() const { return m_nTileWidth; }
     int TileHeight() const { return m_nTileHeight; }
     int Margin() const { return m_nMargin; }
+    int GridSize() const { return m_nGridSize; }
+    UINT AutoRunDelay() const { return m_nAutoRunDelay; }
+    UINT TimerId() const { return m_nTimerId; }
     const CTileButton* TileAtCell(int cell) const { return m_ppTileAtCell[cell]; }
     int CellOfTile(int tile) const { return m_pCellOfTile[tile]; }
     const CTileButton* Tile(int tile) const { return &m_pTiles[tile]; }
@@ -119,6 +125,7 @@ private:
     std::atomic<bool> m_bAbort;
     CTileSolution m_solution;
     UINT m_nAutoRunDelay;
+    DWORD m_nSlideStepDelay;
 
     // The dialog's own view of a solve, closing the gaps of the thread's running event
     // (before the worker sets it and after it clears it): no hand move, Reset, rebuild
