@@ -1,0 +1,203 @@
+// The user-interface thread and the hand-over of window operations from other threads.
+// A caller off that thread queues its operation under a std::mutex, wakes the
+// user-interface thread through an eventfd that a QSocketNotifier watches, and waits on a
+// condition variable for the reply; no Qt function is ever called off that thread, and
+// every hand-over is visible to ThreadSanitizer through the standard library.
+
+#include "platform/window/detail/Internal.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <thread>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace afx {
+namespace {
+
+class Dispatcher {
+public:
+    void Start() {
+        int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (fd < 0) {
+            return; // no hand-over possible: cross-thread calls are refused below
+        }
+        m_fd = fd;
+        m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, qApp, [this] { Drain(); });
+        m_uiThread = std::this_thread::get_id();
+        {
+            std::lock_guard lock(m_mutex);
+            m_refusing = false;
+        }
+        m_started.store(true, std::memory_order_release);
+    }
+
+    bool Started() const { return m_started.load(std::memory_order_acquire); }
+
+    // m_uiThread is written once, before m_started is released, and never again.
+    bool IsUiThread() const {
+        if (!Started()) {
+            return true;
+        }
+        return m_uiThread == std::this_thread::get_id();
+    }
+
+    bool Run(const std::function<void()>& fn) {
+        if (IsUiThread()) {
+            fn();
+            return true;
+        }
+        Request request{&fn, State::Queued, nullptr};
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_refusing || m_fd < 0) {
+                return false;
+            }
+            m_queue.push_back(&request);
+        }
+        Wake();
+        std::unique_lock lock(m_mutex);
+        m_replied.wait(
+            lock, [&] { return request.state == State::Done || request.state == State::Refused; });
+        if (request.error) {
+            std::rethrow_exception(request.error);
+        }
+        return request.state == State::Done;
+    }
+
+    void Refuse() {
+        std::lock_guard lock(m_mutex);
+        m_refusing = true;
+        for (Request* request : m_queue) {
+            request->state = State::Refused;
+        }
+        m_queue.clear();
+        m_replied.notify_all();
+    }
+
+    void Allow() {
+        std::lock_guard lock(m_mutex);
+        m_refusing = false;
+    }
+
+    bool Refusing() const {
+        std::lock_guard lock(m_mutex);
+        return m_refusing;
+    }
+
+private:
+    enum class State { Queued, Running, Done, Refused };
+    struct Request {
+        const std::function<void()>* fn;
+        State state = State::Queued;
+        std::exception_ptr error;
+    };
+
+    void Wake() {
+        const std::uint64_t one = 1;
+        // A full counter (never reached) still leaves the notifier readable.
+        [[maybe_unused]] ssize_t written = ::write(m_fd, &one, sizeof one);
+    }
+
+    void Drain() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] ssize_t got = ::read(m_fd, &count, sizeof count);
+        for (;;) {
+            Request* request = nullptr;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_queue.empty()) {
+                    return;
+                }
+                request = m_queue.front();
+                m_queue.pop_front();
+                request->state = State::Running;
+            }
+            try {
+                (*request->fn)();
+            } catch (...) {
+                request->error = std::current_exception();
+            }
+            std::lock_guard lock(m_mutex);
+            request->state = State::Done;
+            m_replied.notify_all();
+        }
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_replied;
+    std::deque<Request*> m_queue;
+    bool m_refusing = false;
+    std::thread::id m_uiThread;
+    std::atomic<bool> m_started{false};
+    int m_fd = -1;
+    QSocketNotifier* m_notifier = nullptr; // child of the application object
+};
+
+Dispatcher& TheDispatcher() {
+    static Dispatcher dispatcher;
+    return dispatcher;
+}
+
+} // namespace
+
+void StartUi(int& argc, char** argv) {
+    if (UiStarted()) {
+        return;
+    }
+    if (QApplication::instance() == nullptr) {
+        // The application keeps references to its arguments for its whole life, which
+        // lasts until the process ends (the toolkit's own statics outlive main).
+        static int s_argc = argc;
+        static char** s_argv = argv;
+        new QApplication(s_argc, s_argv);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    TheDispatcher().Start();
+}
+
+bool UiStarted() {
+    return TheDispatcher().Started();
+}
+
+bool OnUiThread() {
+    return TheDispatcher().IsUiThread();
+}
+
+bool RunOnUi(const std::function<void()>& fn) {
+    return TheDispatcher().Run(fn);
+}
+
+std::uintptr_t NewHandle() {
+    static std::atomic<std::uintptr_t> next{0x10000};
+    return next.fetch_add(0x10);
+}
+
+Counters& LiveCounters() {
+    static Counters counters;
+    return counters;
+}
+
+} // namespace afx
+
+void AfxRefuseCrossThreadCalls() {
+    afx::TheDispatcher().Refuse();
+}
+
+void AfxAllowCrossThreadCalls() {
+    afx::TheDispatcher().Allow();
+}
+
+BOOL AfxIsRefusingCrossThreadCalls() {
+    return afx::TheDispatcher().Refusing() ? TRUE : FALSE;
+}
+
+BOOL AfxIsUiThread() {
+    return afx::OnUiThread() ? TRUE : FALSE;
+}

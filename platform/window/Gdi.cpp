@@ -1,0 +1,581 @@
+// Bitmaps, device contexts, icons and the embedded picture resources. A bitmap is a
+// 32-bit image; a memory DC paints into the image selected into it; a paint DC draws with
+// the painter of the window being painted. Handles are numbers looked up in a table, so a
+// stale handle fails quietly and is never reused.
+
+#include "platform/window/detail/Internal.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+#include <cstring>
+#include <unordered_map>
+
+namespace afx {
+namespace {
+
+// Touched on the user-interface thread only (every entry point goes through OnUi).
+std::unordered_map<std::uintptr_t, std::unique_ptr<BitmapObject>>& Bitmaps() {
+    static std::unordered_map<std::uintptr_t, std::unique_ptr<BitmapObject>> table;
+    return table;
+}
+
+std::unordered_map<std::uintptr_t, std::unique_ptr<DcObject>>& Dcs() {
+    static std::unordered_map<std::uintptr_t, std::unique_ptr<DcObject>> table;
+    return table;
+}
+
+struct IconTable {
+    std::unordered_map<std::uintptr_t, std::unique_ptr<QIcon>> icons;
+    std::unordered_map<UINT, HICON> byResource;
+};
+
+IconTable& Icons() {
+    static IconTable table;
+    return table;
+}
+
+template <class Handle> std::uintptr_t Key(Handle handle) {
+    return reinterpret_cast<std::uintptr_t>(handle);
+}
+
+// The largest bitmap the layer creates: far above any picture, well below exhausting memory.
+constexpr long long kMaxBitmapPixels = 64LL * 1024 * 1024;
+
+HBITMAP NewBitmap(QImage image) {
+    auto object = std::make_unique<BitmapObject>();
+    object->handle = NewHandle();
+    object->image = std::make_shared<QImage>(std::move(image));
+    const std::uintptr_t handle = object->handle;
+    Bitmaps().emplace(handle, std::move(object));
+    ++LiveCounters().bitmaps;
+    return reinterpret_cast<HBITMAP>(handle);
+}
+
+HDC NewDc(DcKind kind, HWND window, QPainter* painter) {
+    auto object = std::make_unique<DcObject>();
+    object->handle = NewHandle();
+    object->kind = kind;
+    object->window = window;
+    object->painter = painter;
+    const std::uintptr_t handle = object->handle;
+    Dcs().emplace(handle, std::move(object));
+    ++LiveCounters().dcs;
+    return reinterpret_cast<HDC>(handle);
+}
+
+bool FreeDc(HDC hDC) {
+    auto it = Dcs().find(Key(hDC));
+    if (it == Dcs().end()) {
+        return false;
+    }
+    std::unique_ptr<DcObject> object = std::move(it->second);
+    Dcs().erase(it);
+    --LiveCounters().dcs;
+    if (object->wrapper) {
+        object->wrapper->Detach();
+    }
+    return true;
+}
+
+// Resource names: MAKEINTRESOURCE(id) or "#id".
+bool ResourceId(LPCSTR name, UINT& id) {
+    if (name == nullptr) {
+        return false;
+    }
+    if (IS_INTRESOURCE(name)) {
+        id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name));
+        return true;
+    }
+    if (name[0] == '#') {
+        bool ok = false;
+        id = QString::fromUtf8(name + 1).toUInt(&ok);
+        return ok;
+    }
+    return false;
+}
+
+// The painter that draws on a DC, opened on demand for memory DCs.
+class DcPainter {
+public:
+    explicit DcPainter(DcObject* dc) {
+        if (dc == nullptr) {
+            return;
+        }
+        if (dc->kind == DcKind::Paint) {
+            m_painter = dc->painter;
+        } else if (dc->kind == DcKind::Memory && dc->selectedImage &&
+                   !dc->selectedImage->isNull()) {
+            m_own = std::make_unique<QPainter>(dc->selectedImage.get());
+            m_painter = m_own.get();
+        }
+    }
+    QPainter* get() const { return m_painter; }
+
+private:
+    std::unique_ptr<QPainter> m_own;
+    QPainter* m_painter = nullptr;
+};
+
+void DrawLine(QPainter& painter, const QColor& color, int x1, int y1, int x2, int y2) {
+    painter.setPen(color);
+    painter.drawLine(x1, y1, x2, y2);
+}
+
+} // namespace
+
+BitmapObject* LookupBitmap(HGDIOBJ handle) {
+    auto it = Bitmaps().find(Key(handle));
+    return it == Bitmaps().end() ? nullptr : it->second.get();
+}
+
+DcObject* LookupDc(HDC handle) {
+    auto it = Dcs().find(Key(handle));
+    return it == Dcs().end() ? nullptr : it->second.get();
+}
+
+HDC CreatePaintDc(HWND window, QPainter* painter) {
+    return NewDc(DcKind::Paint, window, painter);
+}
+
+const QIcon* LookupIcon(HICON icon) {
+    auto it = Icons().icons.find(Key(icon));
+    return it == Icons().icons.end() ? nullptr : it->second.get();
+}
+
+} // namespace afx
+
+using afx::OnUi;
+
+// ---------------------------------------------------------------------------------
+// Resources
+
+HINSTANCE AfxGetInstanceHandle() {
+    return reinterpret_cast<HINSTANCE>(std::uintptr_t{0x400000});
+}
+
+HINSTANCE AfxGetResourceHandle() {
+    return AfxGetInstanceHandle();
+}
+
+HINSTANCE AfxFindResourceHandle(LPCSTR, LPCSTR) {
+    return AfxGetInstanceHandle();
+}
+
+HBITMAP LoadBitmap(HINSTANCE, LPCSTR lpBitmapName) {
+    UINT id = 0;
+    if (!afx::ResourceId(lpBitmapName, id)) {
+        return nullptr;
+    }
+    return OnUi<HBITMAP>(nullptr, [&]() -> HBITMAP {
+        QImage image(QStringLiteral(":/mosaiq/bitmap_%1.bmp").arg(id));
+        if (image.isNull()) {
+            return nullptr;
+        }
+        return afx::NewBitmap(image.convertToFormat(QImage::Format_RGB32));
+    });
+}
+
+HICON LoadIcon(HINSTANCE, LPCSTR lpIconName) {
+    UINT id = 0;
+    if (!afx::ResourceId(lpIconName, id) || !afx::UiStarted()) {
+        return nullptr;
+    }
+    return OnUi<HICON>(nullptr, [&]() -> HICON {
+        afx::IconTable& table = afx::Icons();
+        if (auto it = table.byResource.find(id); it != table.byResource.end()) {
+            return it->second;
+        }
+        auto icon = std::make_unique<QIcon>();
+        for (int size : {16, 32, 48}) {
+            const QString path = QStringLiteral(":/mosaiq/icon_%1_%2.png").arg(id).arg(size);
+            if (QFile::exists(path)) {
+                icon->addFile(path, QSize(size, size));
+            }
+        }
+        if (icon->isNull()) {
+            return nullptr;
+        }
+        // Icons are shared resources: loaded once, kept for the life of the process.
+        const std::uintptr_t handle = afx::NewHandle();
+        table.icons.emplace(handle, std::move(icon));
+        HICON result = reinterpret_cast<HICON>(handle);
+        table.byResource.emplace(id, result);
+        return result;
+    });
+}
+
+HICON CWinApp::LoadIcon(UINT nIDResource) const {
+    return ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+}
+
+HICON CWinApp::LoadIcon(LPCSTR lpszResourceName) const {
+    return ::LoadIcon(AfxGetResourceHandle(), lpszResourceName);
+}
+
+// ---------------------------------------------------------------------------------
+// Win32 graphics functions
+
+HDC GetDC(HWND hWnd) {
+    return OnUi<HDC>(nullptr, [&]() -> HDC {
+        if (hWnd != nullptr && afx::Lookup(hWnd) == nullptr) {
+            return nullptr;
+        }
+        return afx::NewDc(afx::DcKind::Window, hWnd, nullptr);
+    });
+}
+
+int ReleaseDC(HWND, HDC hDC) {
+    return OnUi(0, [&] {
+        afx::DcObject* dc = afx::LookupDc(hDC);
+        if (dc == nullptr || dc->kind != afx::DcKind::Window) {
+            return 0;
+        }
+        return afx::FreeDc(hDC) ? 1 : 0;
+    });
+}
+
+HDC CreateCompatibleDC(HDC hDC) {
+    return OnUi<HDC>(nullptr, [&]() -> HDC {
+        if (hDC != nullptr && afx::LookupDc(hDC) == nullptr) {
+            return nullptr;
+        }
+        return afx::NewDc(afx::DcKind::Memory, nullptr, nullptr);
+    });
+}
+
+BOOL DeleteDC(HDC hDC) {
+    return OnUi<BOOL>(FALSE, [&] { return afx::FreeDc(hDC) ? TRUE : FALSE; });
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hDC, int nWidth, int nHeight) {
+    return OnUi<HBITMAP>(nullptr, [&]() -> HBITMAP {
+        if (afx::LookupDc(hDC) == nullptr || nWidth <= 0 || nHeight <= 0 ||
+            static_cast<long long>(nWidth) * nHeight > afx::kMaxBitmapPixels) {
+            return nullptr;
+        }
+        QImage image(nWidth, nHeight, QImage::Format_RGB32);
+        if (image.isNull()) {
+            return nullptr;
+        }
+        image.fill(Qt::black);
+        return afx::NewBitmap(std::move(image));
+    });
+}
+
+HGDIOBJ SelectObject(HDC hDC, HGDIOBJ hObject) {
+    return OnUi<HGDIOBJ>(nullptr, [&]() -> HGDIOBJ {
+        afx::DcObject* dc = afx::LookupDc(hDC);
+        if (dc == nullptr || dc->kind != afx::DcKind::Memory) {
+            return nullptr;
+        }
+        HBITMAP previous = dc->selected;
+        if (hObject == nullptr) {
+            dc->selected = nullptr;
+            dc->selectedImage.reset();
+            return previous;
+        }
+        afx::BitmapObject* bitmap = afx::LookupBitmap(hObject);
+        if (bitmap == nullptr) {
+            return nullptr;
+        }
+        dc->selected = static_cast<HBITMAP>(hObject);
+        dc->selectedImage = bitmap->image;
+        return previous;
+    });
+}
+
+BOOL DeleteObject(HGDIOBJ hObject) {
+    return OnUi<BOOL>(FALSE, [&] {
+        auto it = afx::Bitmaps().find(afx::Key(hObject));
+        if (it == afx::Bitmaps().end()) {
+            return FALSE;
+        }
+        std::unique_ptr<afx::BitmapObject> object = std::move(it->second);
+        afx::Bitmaps().erase(it);
+        --afx::LiveCounters().bitmaps;
+        if (object->wrapper) {
+            object->wrapper->Detach();
+        }
+        return TRUE;
+    });
+}
+
+int GetObject(HGDIOBJ hObject, int nCount, void* lpObject) {
+    return OnUi(0, [&] {
+        afx::BitmapObject* bitmap = afx::LookupBitmap(hObject);
+        if (bitmap == nullptr) {
+            return 0;
+        }
+        if (lpObject == nullptr) {
+            return static_cast<int>(sizeof(BITMAP));
+        }
+        if (nCount < static_cast<int>(sizeof(BITMAP))) {
+            return 0;
+        }
+        BITMAP info;
+        info.bmWidth = bitmap->image->width();
+        info.bmHeight = bitmap->image->height();
+        info.bmWidthBytes = static_cast<LONG>(bitmap->image->bytesPerLine());
+        info.bmPlanes = 1;
+        info.bmBitsPixel = 32;
+        std::memcpy(lpObject, &info, sizeof info);
+        return static_cast<int>(sizeof(BITMAP));
+    });
+}
+
+BOOL BitBlt(HDC hdcDest, int x, int y, int nWidth, int nHeight, HDC hdcSrc, int xSrc, int ySrc,
+            DWORD dwRop) {
+    return OnUi<BOOL>(FALSE, [&] {
+        afx::DcObject* dest = afx::LookupDc(hdcDest);
+        afx::DcObject* source = afx::LookupDc(hdcSrc);
+        if (dwRop != SRCCOPY || dest == nullptr || source == nullptr ||
+            source->kind != afx::DcKind::Memory || !source->selectedImage || nWidth < 0 ||
+            nHeight < 0) {
+            return FALSE;
+        }
+        // Copy first: the source may be the very image being painted.
+        const QImage piece = source->selectedImage->copy(xSrc, ySrc, nWidth, nHeight);
+        afx::DcPainter painter(dest);
+        if (painter.get() == nullptr) {
+            return FALSE;
+        }
+        painter.get()->save();
+        painter.get()->setCompositionMode(QPainter::CompositionMode_Source);
+        painter.get()->drawImage(QPoint(x, y), piece);
+        painter.get()->restore();
+        return TRUE;
+    });
+}
+
+BOOL DrawEdge(HDC hDC, LPRECT lpRect, UINT nEdge, UINT nFlags) {
+    return OnUi<BOOL>(FALSE, [&] {
+        afx::DcPainter dcPainter(afx::LookupDc(hDC));
+        if (dcPainter.get() == nullptr || lpRect == nullptr) {
+            return FALSE;
+        }
+        QPainter& painter = *dcPainter.get();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        // The classic three-dimensional colours: light, highlight, shadow, dark shadow.
+        const QColor light(0xC0, 0xC0, 0xC0);
+        const QColor highlight(0xFF, 0xFF, 0xFF);
+        const QColor shadow(0x80, 0x80, 0x80);
+        const QColor darkShadow(0x00, 0x00, 0x00);
+        struct Ring {
+            UINT raised;
+            UINT sunken;
+            QColor raisedTopLeft, raisedBottomRight, sunkenTopLeft, sunkenBottomRight;
+        };
+        const Ring rings[] = {
+            {BDR_RAISEDOUTER, BDR_SUNKENOUTER, light, darkShadow, shadow, highlight},
+            {BDR_RAISEDINNER, BDR_SUNKENINNER, highlight, shadow, darkShadow, light},
+        };
+        int l = lpRect->left, t = lpRect->top, r = lpRect->right - 1, b = lpRect->bottom - 1;
+        for (const Ring& ring : rings) {
+            if (r < l || b < t) {
+                break;
+            }
+            const bool raised = (nEdge & ring.raised) != 0;
+            const bool sunken = (nEdge & ring.sunken) != 0;
+            if (raised || sunken) {
+                const QColor topLeft = raised ? ring.raisedTopLeft : ring.sunkenTopLeft;
+                const QColor bottomRight = raised ? ring.raisedBottomRight : ring.sunkenBottomRight;
+                if (nFlags & BF_BOTTOM) {
+                    afx::DrawLine(painter, bottomRight, l, b, r, b);
+                }
+                if (nFlags & BF_RIGHT) {
+                    afx::DrawLine(painter, bottomRight, r, t, r, b);
+                }
+                if (nFlags & BF_TOP) {
+                    afx::DrawLine(painter, topLeft, l, t, r - 1, t);
+                }
+                if (nFlags & BF_LEFT) {
+                    afx::DrawLine(painter, topLeft, l, t, l, b - 1);
+                }
+            }
+            ++l;
+            ++t;
+            --r;
+            --b;
+        }
+        painter.restore();
+        return TRUE;
+    });
+}
+
+BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
+    return OnUi<BOOL>(FALSE, [&] {
+        const QIcon* icon = afx::LookupIcon(hIcon);
+        afx::DcPainter painter(afx::LookupDc(hDC));
+        if (icon == nullptr || painter.get() == nullptr) {
+            return FALSE;
+        }
+        const int size = GetSystemMetrics(SM_CXICON);
+        painter.get()->drawPixmap(x, y, icon->pixmap(size, size));
+        return TRUE;
+    });
+}
+
+// ---------------------------------------------------------------------------------
+// CGdiObject, CBitmap
+
+CGdiObject::~CGdiObject() {
+    DeleteObject();
+}
+
+BOOL CGdiObject::Attach(HGDIOBJ hObject) {
+    if (m_hObject != nullptr || hObject == nullptr) {
+        return FALSE;
+    }
+    m_hObject = hObject;
+    return TRUE;
+}
+
+HGDIOBJ CGdiObject::Detach() {
+    HGDIOBJ handle = m_hObject;
+    m_hObject = nullptr;
+    return handle;
+}
+
+BOOL CGdiObject::DeleteObject() {
+    if (m_hObject == nullptr) {
+        return FALSE;
+    }
+    // Detach before deleting: the object deleted may be this very wrapper (FromHandle).
+    return ::DeleteObject(Detach());
+}
+
+int CGdiObject::GetObject(int nCount, void* lpObject) const {
+    return ::GetObject(m_hObject, nCount, lpObject);
+}
+
+CBitmap::~CBitmap() = default;
+
+CBitmap* CBitmap::FromHandle(HBITMAP hBitmap) {
+    return OnUi<CBitmap*>(nullptr, [&]() -> CBitmap* {
+        afx::BitmapObject* bitmap = afx::LookupBitmap(hBitmap);
+        if (bitmap == nullptr) {
+            return nullptr;
+        }
+        if (!bitmap->wrapper) {
+            bitmap->wrapper = std::make_unique<CBitmap>();
+            bitmap->wrapper->m_hObject = hBitmap;
+        }
+        return bitmap->wrapper.get();
+    });
+}
+
+BOOL CBitmap::LoadBitmap(UINT nIDResource) {
+    return Attach(::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource)));
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight) {
+    return Attach(::CreateCompatibleBitmap(pDC ? pDC->m_hDC : nullptr, nWidth, nHeight));
+}
+
+int CBitmap::GetBitmap(BITMAP* pBitMap) const {
+    return ::GetObject(m_hObject, sizeof(BITMAP), pBitMap);
+}
+
+// ---------------------------------------------------------------------------------
+// CDC, CPaintDC
+
+CDC::~CDC() {
+    if (m_hDC != nullptr) {
+        ::DeleteDC(Detach());
+    }
+}
+
+CDC* CDC::FromHandle(HDC hDC) {
+    return OnUi<CDC*>(nullptr, [&]() -> CDC* {
+        afx::DcObject* dc = afx::LookupDc(hDC);
+        if (dc == nullptr) {
+            return nullptr;
+        }
+        if (!dc->wrapper) {
+            dc->wrapper = std::make_unique<CDC>();
+            dc->wrapper->m_hDC = hDC;
+        }
+        return dc->wrapper.get();
+    });
+}
+
+BOOL CDC::Attach(HDC hDC) {
+    if (m_hDC != nullptr || hDC == nullptr) {
+        return FALSE;
+    }
+    m_hDC = hDC;
+    return TRUE;
+}
+
+HDC CDC::Detach() {
+    HDC handle = m_hDC;
+    m_hDC = nullptr;
+    return handle;
+}
+
+BOOL CDC::CreateCompatibleDC(CDC* pDC) {
+    if (m_hDC != nullptr) {
+        return FALSE;
+    }
+    return Attach(::CreateCompatibleDC(pDC ? pDC->m_hDC : nullptr));
+}
+
+BOOL CDC::DeleteDC() {
+    if (m_hDC == nullptr) {
+        return FALSE;
+    }
+    // Detach first: the DC deleted may own this very wrapper (FromHandle).
+    return ::DeleteDC(Detach());
+}
+
+CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
+    HGDIOBJ previous = ::SelectObject(m_hDC, pBitmap ? pBitmap->m_hObject : nullptr);
+    return previous ? CBitmap::FromHandle(static_cast<HBITMAP>(previous)) : nullptr;
+}
+
+HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
+    return ::SelectObject(m_hDC, hObject);
+}
+
+BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
+                 DWORD dwRop) {
+    return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC ? pSrcDC->m_hDC : nullptr, xSrc, ySrc,
+                    dwRop);
+}
+
+BOOL CDC::DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags) {
+    return ::DrawEdge(m_hDC, lpRect, nEdge, nFlags);
+}
+
+BOOL CDC::DrawIcon(int x, int y, HICON hIcon) {
+    return ::DrawIcon(m_hDC, x, y, hIcon);
+}
+
+void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr) {
+    if (lpRect == nullptr) {
+        return;
+    }
+    afx::RunOnUi([&] {
+        afx::DcPainter painter(afx::LookupDc(m_hDC));
+        if (painter.get() == nullptr) {
+            return;
+        }
+        const QColor color(clr & 0xFF, (clr >> 8) & 0xFF, (clr >> 16) & 0xFF);
+        painter.get()->fillRect(
+            QRect(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1)),
+            color);
+    });
+}
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {
+    afx::RunOnUi([&] {
+        afx::WindowObject* window = afx::Lookup(m_hWnd);
+        m_hDC = afx::CreatePaintDc(m_hWnd, window ? window->paintPainter : nullptr);
+    });
+}
+
+CPaintDC::~CPaintDC() = default; // ~CDC deletes the paint DC

@@ -1,0 +1,313 @@
+// Test support: user actions go through the toolkit's own input path (QTest events on the
+// window) where the toolkit offers one, so modality, enabled state and focus apply as they
+// would for a person at the screen.
+
+#include "platform/window/TestSupport.h"
+
+#include "platform/window/detail/Internal.h"
+#include "platform/window/detail/Widgets.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace afxtest {
+namespace {
+
+QWidget* WidgetOf(HWND window) {
+    afx::WindowObject* object = afx::Lookup(window);
+    return object ? object->widget.data() : nullptr;
+}
+
+bool Usable(QWidget* widget) {
+    return widget != nullptr && widget->isVisible() && widget->isEnabled();
+}
+
+Image ToImage(const QImage& source) {
+    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
+    Image image;
+    image.width = argb.width();
+    image.height = argb.height();
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(argb.constScanLine(y));
+        std::copy(line, line + image.width,
+                  image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width);
+    }
+    return image;
+}
+
+// Runs `trigger` with the context menu's popup replaced by a recorder that picks `choose`.
+bool TriggerMenu(const std::function<void()>& trigger, UINT choose) {
+    bool opened = false;
+    afx::SetMenuPopupHook([&](const std::vector<afx::MenuEntry>& entries) -> UINT_PTR {
+        opened = true;
+        for (const afx::MenuEntry& entry : entries) {
+            if (choose != 0 && entry.id == choose && !(entry.flags & MF_SEPARATOR)) {
+                return choose;
+            }
+        }
+        return 0;
+    });
+    trigger();
+    afx::SetMenuPopupHook(nullptr);
+    return opened;
+}
+
+} // namespace
+
+void InitTestApplication() {
+    if (afx::UiStarted()) {
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static int argc = 1;
+    static char name[] = "mosaiq-test";
+    static char* argv[] = {name, nullptr};
+    afx::StartUi(argc, argv);
+}
+
+void OnNextModal(std::function<void(CDialog& dialog)> script) {
+    afx::SetNextModalScript(std::move(script));
+}
+
+INT_PTR RunModal(CDialog& dialog, std::function<void(CDialog& dialog)> script) {
+    OnNextModal(std::move(script));
+    return dialog.DoModal();
+}
+
+CDialog* ActiveModal() {
+    return afx::InnermostModal();
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Bounds every wait for events, so a condition that another thread changes without
+    // any event is still seen promptly.
+    QTimer tick;
+    tick.start(2);
+    while (!done()) {
+        if (elapsed.elapsed() > timeout.count()) {
+            return done();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void PumpPending() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool Click(HWND button) {
+    auto* widget = qobject_cast<QAbstractButton*>(WidgetOf(button));
+    if (!Usable(widget)) {
+        return false;
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    return true;
+}
+
+bool ClickDlgItem(const CWnd& dialog, int nId) {
+    CWnd* item = dialog.GetDlgItem(nId);
+    return item != nullptr && Click(item->m_hWnd);
+}
+
+bool ChooseListItem(HWND comboBox, int index) {
+    auto* combo = qobject_cast<QComboBox*>(WidgetOf(comboBox));
+    if (!Usable(combo) || index < 0 || index >= combo->count()) {
+        return false;
+    }
+    // What the list does when the user picks an entry in its popup.
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    return true;
+}
+
+bool PressEscape(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || !widget->isVisible()) {
+        return false;
+    }
+    QTest::keyClick(widget, Qt::Key_Escape);
+    return true;
+}
+
+bool PressEnter(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || !widget->isVisible()) {
+        return false;
+    }
+    QTest::keyClick(widget, Qt::Key_Return);
+    return true;
+}
+
+bool PressCloseBox(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || !widget->isWindow() || !widget->isVisible()) {
+        return false;
+    }
+    widget->close();
+    return true;
+}
+
+std::vector<MenuItem> ContextMenuItems(HWND window) {
+    std::vector<MenuItem> items;
+    afx::WindowObject* object = afx::Lookup(window);
+    if (object == nullptr || !object->systemMenu) {
+        return items;
+    }
+    for (const afx::MenuEntry& entry : object->systemMenu->entries) {
+        MenuItem item;
+        item.separator = (entry.flags & MF_SEPARATOR) != 0;
+        item.id = item.separator ? 0 : static_cast<UINT>(entry.id);
+        item.text = entry.text;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+bool ChooseContextMenuItem(HWND window, UINT id) {
+    bool present = false;
+    for (const MenuItem& item : ContextMenuItems(window)) {
+        present = present || (!item.separator && item.id == id);
+    }
+    if (!present || id == 0) {
+        return false;
+    }
+    QWidget* widget = WidgetOf(window);
+    return TriggerMenu(
+        [&] { afx::OpenSystemMenu(window, widget->mapToGlobal(QPoint(0, 0)), false); }, id);
+}
+
+bool RightClickOpensMenu(HWND window, POINT clientPoint) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || !widget->isVisible()) {
+        return false;
+    }
+    const QPoint pos(clientPoint.x, clientPoint.y);
+    QWidget* target = widget->childAt(pos);
+    QWidget* receiver = target ? target : widget;
+    const QPoint local = receiver->mapFrom(widget, pos);
+    return TriggerMenu([&] { QTest::mouseClick(receiver, Qt::RightButton, Qt::NoModifier, local); },
+                       0);
+}
+
+bool MenuKeyOpensMenu(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || !widget->isVisible()) {
+        return false;
+    }
+    return TriggerMenu([&] { QTest::keyClick(widget, Qt::Key_Menu); }, 0);
+}
+
+bool ShiftF10OpensMenu(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || !widget->isVisible()) {
+        return false;
+    }
+    return TriggerMenu([&] { QTest::keyClick(widget, Qt::Key_F10, Qt::ShiftModifier); }, 0);
+}
+
+void DeliverTimer(HWND window, UINT_PTR nIDEvent) {
+    afx::Send(window, WM_TIMER, nIDEvent, 0);
+}
+
+bool IsTimerArmed(HWND window, UINT_PTR nIDEvent, UINT* pElapse) {
+    afx::WindowObject* object = afx::Lookup(window);
+    if (object == nullptr) {
+        return false;
+    }
+    auto it = object->timers.find(nIDEvent);
+    if (it == object->timers.end() || !it->second->isActive()) {
+        return false;
+    }
+    if (pElapse != nullptr) {
+        *pElapse = static_cast<UINT>(it->second->interval());
+    }
+    return true;
+}
+
+bool IsShown(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    return widget != nullptr && !widget->isHidden();
+}
+
+std::vector<std::string> ListItems(HWND comboBox) {
+    std::vector<std::string> items;
+    if (auto* combo = qobject_cast<QComboBox*>(WidgetOf(comboBox))) {
+        for (int i = 0; i < combo->count(); ++i) {
+            items.push_back(combo->itemText(i).toStdString());
+        }
+    }
+    return items;
+}
+
+bool IsDefaultButton(HWND button) {
+    auto* push = qobject_cast<QPushButton*>(WidgetOf(button));
+    return push != nullptr && push->isDefault();
+}
+
+bool HasFocus(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    return widget != nullptr && widget->window()->focusWidget() == widget;
+}
+
+std::string WindowTitle(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    return widget ? widget->windowTitle().toStdString() : std::string();
+}
+
+std::string FontFamily(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    return widget ? widget->font().family().toStdString() : std::string();
+}
+
+int FontPointSize(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    return widget ? widget->font().pointSize() : 0;
+}
+
+Image GrabWindow(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr) {
+        return {};
+    }
+    return ToImage(widget->grab().toImage());
+}
+
+Image BitmapPixels(HBITMAP bitmap) {
+    afx::BitmapObject* object = afx::LookupBitmap(bitmap);
+    if (object == nullptr || !object->image) {
+        return {};
+    }
+    return ToImage(*object->image);
+}
+
+bool SaveScreenshot(HWND window, const std::string& pngPath) {
+    QWidget* widget = WidgetOf(window);
+    return widget != nullptr && widget->grab().save(QString::fromStdString(pngPath), "PNG");
+}
+
+LiveObjects GetLiveObjects() {
+    afx::Counters& counters = afx::LiveCounters();
+    LiveObjects live;
+    live.windows = counters.windows.load();
+    live.buttons = counters.buttons.load();
+    live.bitmaps = counters.bitmaps.load();
+    live.dcs = counters.dcs.load();
+    live.timers = counters.timers.load();
+    return live;
+}
+
+} // namespace afxtest

@@ -1,0 +1,171 @@
+#pragma once
+// The layer's own objects behind the handles, the user-interface thread's dispatcher and
+// the helpers shared by the layer's .cpp files and its test support. Private: Qt types
+// appear here and nowhere in the public headers.
+
+#include "platform/window/Afx.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QTimer;
+class QIcon;
+
+namespace afx {
+
+// ---- User-interface thread and dispatcher
+
+// Starts the toolkit on the calling thread if it is not running yet; that thread becomes
+// the user-interface thread.
+void StartUi(int& argc, char** argv);
+bool UiStarted();
+bool OnUiThread();
+
+// Runs fn on the user-interface thread: at once when called there (or before the toolkit
+// runs), otherwise queued, the caller waiting until it has run. False when the call was
+// refused (AfxRefuseCrossThreadCalls) and fn did not run. An exception thrown by fn
+// reaches the caller.
+bool RunOnUi(const std::function<void()>& fn);
+
+template <class R, class F> R OnUi(R fallback, F&& f) {
+    R result = fallback;
+    RunOnUi([&] { result = f(); });
+    return result;
+}
+
+// Handles of every kind come from one counter and are never reused while the process runs,
+// so a stale handle can never name a newer object.
+std::uintptr_t NewHandle();
+
+// ---- Live-object counters
+
+struct Counters {
+    std::atomic<int> windows{0};
+    std::atomic<int> buttons{0};
+    std::atomic<int> bitmaps{0};
+    std::atomic<int> dcs{0};
+    std::atomic<int> timers{0};
+};
+Counters& LiveCounters();
+
+// ---- Windows
+
+enum class Kind { Dialog, PushButton, CheckBox, ComboBox, Static, IconStatic };
+
+struct MenuEntry {
+    UINT flags = MF_STRING;
+    UINT_PTR id = 0;
+    std::string text;
+};
+
+struct MenuObject {
+    std::vector<MenuEntry> entries;
+    CMenu wrapper; // what GetSystemMenu hands out; m_hMenu names this object
+};
+
+struct WindowObject {
+    std::uintptr_t handle = 0;
+    Kind kind = Kind::Static;
+    QPointer<QWidget> widget;
+    CWnd* wnd = nullptr;            // the CWnd the messages go to
+    std::unique_ptr<CWnd> ownedWnd; // set when that CWnd is the layer's own
+    std::uintptr_t parent = 0;      // parent window's handle, 0 for top-level
+    std::vector<std::uintptr_t> children;
+    int id = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::string text;
+    HBITMAP image = nullptr; // BM_SETIMAGE, not owned
+    HICON bigIcon = nullptr;
+    HICON smallIcon = nullptr;
+    std::map<UINT_PTR, QTimer*> timers; // owned by the widget (Qt parent)
+    std::unique_ptr<MenuObject> systemMenu;
+    QPainter* paintPainter = nullptr; // set while WM_PAINT is handled
+    CDialog* dialog = nullptr;        // dialogs: the CDialog running it
+    bool inModalLoop = false;
+};
+
+HWND ToHwnd(const WindowObject* object);
+// The live window behind a handle, or null. The registry lock is not held on return:
+// call on the user-interface thread, which alone destroys windows.
+WindowObject* Lookup(HWND hWnd);
+// Lock-protected reads usable from any thread.
+CWnd* LookupWnd(HWND hWnd);
+CWnd* LookupChildWnd(HWND parent, int id);
+int LookupId(HWND hWnd);
+HWND LookupParent(HWND hWnd);
+
+// Creates the registry entry of a new window (widget set later by the caller).
+WindowObject* RegisterWindow(Kind kind, HWND parent, int id, CWnd* wnd,
+                             std::unique_ptr<CWnd> ownedWnd);
+// Destroys the window, its children and their widgets (user-interface thread).
+void DestroyWindowTree(HWND hWnd);
+
+// Sends a message to a window's CWnd (or its default processing when it has none).
+LRESULT Send(WindowObject* object, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT Send(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The default processing of every message the layer knows.
+LRESULT DefaultProc(WindowObject* object, UINT message, WPARAM wParam, LPARAM lParam);
+// A control tells its parent (WM_COMMAND with its id and the code).
+void NotifyParent(HWND control, UINT code);
+
+// Dialog units to pixels, for the screen's dpi.
+int DialogUnitsToPixelsX(int units);
+int DialogUnitsToPixelsY(int units);
+// Pixels for a size given at 96 dpi.
+int ScaleForDpi(int pixels);
+
+// ---- Dialogs
+
+CDialog* InnermostModal();
+CDialog* OutermostModal();
+// Test seam: runs once inside the next modal loop, after the dialog is shown.
+void SetNextModalScript(std::function<void(CDialog&)> script);
+
+// Test seam: replaces the context menu's own popup; gets the entries, gives the chosen id
+// (0 for none).
+using MenuPopupHook = std::function<UINT_PTR(const std::vector<MenuEntry>&)>;
+void SetMenuPopupHook(MenuPopupHook hook);
+// Opens the window's context menu (or calls the hook) and sends the chosen item's
+// WM_SYSCOMMAND.
+void OpenSystemMenu(HWND hwnd, QPoint globalPos, bool byMouse);
+
+// ---- Graphics
+
+struct BitmapObject {
+    std::uintptr_t handle = 0;
+    std::shared_ptr<QImage> image;
+    std::unique_ptr<CBitmap> wrapper; // FromHandle's object, not owning
+};
+
+enum class DcKind { Memory, Window, Paint };
+
+struct DcObject {
+    std::uintptr_t handle = 0;
+    DcKind kind = DcKind::Memory;
+    std::shared_ptr<QImage> selectedImage; // memory DCs
+    HBITMAP selected = nullptr;
+    QPainter* painter = nullptr;  // paint DCs: the window's painter, not owned
+    HWND window = nullptr;        // window and paint DCs
+    std::unique_ptr<CDC> wrapper; // FromHandle's object, not owning
+};
+
+BitmapObject* LookupBitmap(HGDIOBJ handle);
+DcObject* LookupDc(HDC handle);
+// A DC that paints with the given painter (owner draw, WM_PAINT); delete it with DeleteDC.
+HDC CreatePaintDc(HWND window, QPainter* painter);
+// The icon behind a handle, or null.
+const QIcon* LookupIcon(HICON icon);
+
+} // namespace afx
