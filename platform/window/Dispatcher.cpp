@@ -86,6 +86,11 @@ public:
         m_refusing = false;
     }
 
+    int Pending() const {
+        std::lock_guard lock(m_mutex);
+        return static_cast<int>(m_queue.size());
+    }
+
     bool Refusing() const {
         std::lock_guard lock(m_mutex);
         return m_refusing;
@@ -172,6 +177,10 @@ bool OnUiThread() {
 
 bool RunOnUi(const std::function<void()>& fn) {
     return TheDispatcher().Run(fn);
+}
+
+int PendingCrossThreadCalls() {
+    return TheDispatcher().Pending();
 }
 
 std::uintptr_t NewHandle() {

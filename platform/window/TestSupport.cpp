@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace afxtest {
 namespace {
@@ -40,6 +41,18 @@ Image ToImage(const QImage& source) {
                   image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width);
     }
     return image;
+}
+
+// A click delivered to the window as the window system delivers it, so modality, the
+// widget under the pointer and the context menu on a right click all apply.
+bool ClickAt(QWidget* widget, Qt::MouseButton button, QPoint local) {
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (window == nullptr) {
+        return false;
+    }
+    QTest::mouseClick(window, button, Qt::NoModifier, widget->mapTo(top, local));
+    return true;
 }
 
 // Runs `trigger` with the context menu's popup replaced by a recorder that picks `choose`.
@@ -114,8 +127,7 @@ bool Click(HWND button) {
     if (!Usable(widget)) {
         return false;
     }
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-    return true;
+    return ClickAt(widget, Qt::LeftButton, widget->rect().center());
 }
 
 bool ClickDlgItem(const CWnd& dialog, int nId) {
@@ -199,8 +211,7 @@ bool RightClickOpensMenu(HWND window, POINT clientPoint) {
     QWidget* target = widget->childAt(pos);
     QWidget* receiver = target ? target : widget;
     const QPoint local = receiver->mapFrom(widget, pos);
-    return TriggerMenu([&] { QTest::mouseClick(receiver, Qt::RightButton, Qt::NoModifier, local); },
-                       0);
+    return TriggerMenu([&] { ClickAt(receiver, Qt::RightButton, local); }, 0);
 }
 
 bool MenuKeyOpensMenu(HWND window) {
@@ -308,6 +319,10 @@ LiveObjects GetLiveObjects() {
     live.dcs = counters.dcs.load();
     live.timers = counters.timers.load();
     return live;
+}
+
+int PendingCrossThreadCalls() {
+    return afx::PendingCrossThreadCalls();
 }
 
 } // namespace afxtest

@@ -99,4 +99,8 @@ struct LiveObjects {
 };
 LiveObjects GetLiveObjects();
 
+// Window operations other threads have queued and the user-interface thread has not yet
+// taken up (any thread).
+int PendingCrossThreadCalls();
+
 } // namespace afxtest

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cctype>
@@ -1503,7 +1505,17 @@ INT_PTR CDialog::DoModal() {
         auto* widget = static_cast<QDialog*>(object->widget.data());
         if (std::function<void(CDialog&)> script = std::move(afx::NextModalScript())) {
             afx::NextModalScript() = nullptr;
-            QTimer::singleShot(0, widget, [this, hwnd, script = std::move(script)] {
+            QTimer::singleShot(0, widget, [this, hwnd, widget, script = std::move(script)] {
+                // The script acts as a user, who sees the window first.
+                QElapsedTimer waited;
+                waited.start();
+                while (widget->windowHandle() == nullptr || !widget->windowHandle()->isExposed()) {
+                    if (waited.elapsed() > 10000 || !Lookup(hwnd)) {
+                        break;
+                    }
+                    QCoreApplication::processEvents(
+                        QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+                }
                 afx::CallSafely([&] { script(*this); });
                 // Whatever the script left open is closed the way a user would.
                 if (m_bInModalLoop && !m_bEnded) {

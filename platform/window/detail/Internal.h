@@ -38,6 +38,9 @@ bool OnUiThread();
 // reaches the caller.
 bool RunOnUi(const std::function<void()>& fn);
 
+// Calls queued by other threads and not yet taken up by the user-interface thread.
+int PendingCrossThreadCalls();
+
 template <class R, class F> R OnUi(R fallback, F&& f) {
     R result = fallback;
     RunOnUi([&] { result = f(); });
