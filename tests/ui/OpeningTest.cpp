@@ -42,7 +42,9 @@ TEST_F(PuzzleDialogTest, OpensOnTheFirstPictureAndSolvesIt) {
         for (int t = 1; t < kCells; ++t) {
             EXPECT_TRUE(afxtest::IsShown(TileWindow(dlg, t))) << "tile " << t;
         }
-        // Held right after the first move: the windows follow the board.
+        // Held at its first move: the windows show the board as built and shuffled.
+        EXPECT_EQ(dlg.BlankPos(), 0);
+        EXPECT_EQ(dlg.TileAtCell(0), dlg.Tile(0));
         ExpectBoardAgrees(dlg);
         m_gate.Open();
         // Left alone, the opening solve ends in the whole picture and Auto-Run waits.
@@ -246,12 +248,19 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, AboutBoxTest,
                          ::testing::Values(AboutClose::OkButton, AboutClose::Escape,
                                            AboutClose::CloseBox));
 
+// Under a sanitizer a tenth of them shows the same, in a tenth of the time.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kRebuilds = 100;
+#else
+constexpr int kRebuilds = 1000;
+#endif
+
 TEST_F(PuzzleDialogTest, ManyRebuildsLeaveNothingBehind) {
     RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);
         const afxtest::LiveObjects one = afxtest::GetLiveObjects();
         HWND hList = ItemWindow(dlg, IDC_PICTURE_LIST);
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < kRebuilds; ++i) {
             ASSERT_TRUE(afxtest::ChooseListItem(hList, i % PictureCount()));
         }
         ASSERT_TRUE(afxtest::ChooseListItem(hList, 0));

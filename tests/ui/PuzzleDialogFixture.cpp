@@ -36,7 +36,8 @@ ControlState ManualState(bool timerArmed) {
 
 // ---- MoveGate
 
-void MoveGate::OnTileMove(std::int32_t, std::int32_t) {
+void MoveGate::OnTileMove(std::int32_t row, std::int32_t col) {
+    m_lastCell.store(row * kGrid + col);
     const int move = ++m_moves;
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_holdAt < 0 || move < m_holdAt) {

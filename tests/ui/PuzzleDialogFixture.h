@@ -44,25 +44,28 @@ ControlState SolvingState(bool autoRun);
 ControlState WaitingState();
 ControlState ManualState(bool timerArmed = false);
 
-// A second listener on the solver's move list, after the dialog: counts the moves and,
-// when closed, holds the worker right after a move until it is opened again. It opens
-// itself for good when the dialog starts to close, so a close never waits for it.
+// A listener on the solver's move list, registered before the dialog: counts the moves
+// and, when closed, holds the worker at a move before the dialog and the board take it,
+// so that board, tables and windows all agree while it is held.
 class MoveGate : public ITileMoveEvents {
 public:
     void OnTileMove(std::int32_t row, std::int32_t col) override;
 
-    // The next move to arrive is held (after the dialog has shown it) until Open.
+    // The move `moves` from now is held until Open.
     void CloseAfter(int moves);
     void Open();
     // Waits, pumping the user-interface thread, until the worker is held at the gate.
     bool WaitUntilHeld();
     bool IsHeld();
     int Moves() const { return m_moves.load(); }
+    // Cell of the last move reported.
+    int LastCell() const { return m_lastCell.load(); }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::atomic<int> m_moves{0};
+    std::atomic<int> m_lastCell{-1};
     int m_holdAt = -1;
     bool m_held = false;
 };

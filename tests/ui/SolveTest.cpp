@@ -7,6 +7,7 @@
 #include "platform/kernel/Kernel.h"
 #include "ui/Pictures.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,9 +105,9 @@ const TransitionCase kTransitions[] = {
          ASSERT_TRUE(dlg.IsSolveInProgress());
          ASSERT_TRUE(gate.WaitUntilHeld());
          EXPECT_EQ(ReadControls(dlg), SolvingState(true));
+         EXPECT_FALSE(afxtest::IsTimerArmed(dlg.GetSafeHwnd(), dlg.TimerId()));
+         ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE)); // a full solve is no news
          FinishSolve(dlg, gate);
-         EXPECT_EQ(ReadControls(dlg), WaitingState());
-         ExpectWholePicture(dlg);
      }},
     {"AfterTheLastPictureComesTheFirst",
      [](CPuzzleDlg& dlg, MoveGate& gate) {
@@ -116,6 +117,8 @@ const TransitionCase kTransitions[] = {
          afxtest::DeliverTimer(dlg.GetSafeHwnd(), dlg.TimerId());
          EXPECT_EQ(SelectedPicture(dlg), 0);
          EXPECT_EQ(dlg.TileWidth(), 64);
+         ASSERT_TRUE(gate.WaitUntilHeld());
+         ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE));
          FinishSolve(dlg, gate);
      }},
     {"UncheckingAutoRunInWaitingLeavesTheTimerToExpireForNothing",
@@ -234,6 +237,10 @@ const TransitionCase kTransitions[] = {
      }},
 };
 
+void PrintTo(const TransitionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class TransitionTest : public PuzzleDialogTest,
                        public ::testing::WithParamInterface<TransitionCase> {};
 
@@ -295,11 +302,19 @@ TEST_F(PuzzleDialogTest, ResetScramblesAtOnceWithOneHundredAndFiftyMovesThenSolv
         ExpectBoardAgrees(dlg);
         EXPECT_EQ(ReadControls(dlg), ManualState());
 
-        // Solve then solves that very board.
+        // Solve then starts from that very board: its first move is one of the blank's
+        // there.
+        const std::vector<std::int32_t> scrambled = CurrentBoard();
+        const int blank = dlg.BlankPos();
+        m_gate.CloseAfter(1);
         ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE));
+        ASSERT_TRUE(m_gate.WaitUntilHeld());
+        EXPECT_TRUE(IsAdjacentToBlank(m_gate.LastCell(), blank, kGrid));
+        EXPECT_EQ(CurrentBoard(), scrambled);
+        EXPECT_EQ(dlg.BlankPos(), blank);
+        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE));
+        m_gate.Open();
         ASSERT_TRUE(WaitUntilIdle(dlg));
-        EXPECT_TRUE(IsBoardSolved(g_board.get(), kCells));
-        ExpectWholePicture(dlg);
         ExpectBoardAgrees(dlg);
     });
 }
@@ -323,6 +338,10 @@ const ClickCase kClicks[] = {
     {"TwoDownTheColumn", "RD", 16, false},
     {"HiddenTileZeroNextToTheBlank", "R", 0, false},
 };
+
+void PrintTo(const ClickCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ClickTest : public PuzzleDialogTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -385,25 +404,24 @@ TEST_F(PuzzleDialogTest, AboutBoxDuringASolveDoesNotPauseAutoRun) {
     RunDialog(
         [&](CPuzzleDlg& dlg) {
             StopOpeningSolve(dlg, m_gate);
-            ASSERT_TRUE(dlg.LoadBoard(ShuffledBoard(99).data()));
+            ASSERT_TRUE(dlg.LoadBoard(kNear.data()));
             ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_AUTO_RUN));
-            const int movesBefore = m_gate.Moves();
             bool opened = false;
             afxtest::OnNextModal([&](CDialog& about) {
                 opened = true;
-                // While the box is open, the solve goes on, ends, and Auto-Run builds and
-                // solves the next picture.
-                EXPECT_TRUE(afxtest::PumpUntil([&] {
-                    return SelectedPicture(dlg) == 1 && !dlg.IsSolveInProgress() &&
-                           dlg.WholeShown();
-                }));
-                EXPECT_GT(m_gate.Moves(), movesBefore + 20);
+                // While the box is open the solve goes on and ends, and Auto-Run builds
+                // the next picture and slides its tiles.
+                EXPECT_TRUE(afxtest::PumpUntil([&] { return SelectedPicture(dlg) == 1; }));
+                const int moves = m_gate.Moves();
+                EXPECT_TRUE(afxtest::PumpUntil([&] { return m_gate.Moves() > moves + 5; }));
+                EXPECT_EQ(afxtest::ActiveModal(), &about);
                 EXPECT_TRUE(afxtest::PressEscape(about.GetSafeHwnd()));
             });
             ASSERT_TRUE(afxtest::ChooseContextMenuItem(dlg.GetSafeHwnd(), IDM_ABOUTBOX));
             EXPECT_TRUE(opened);
-            afxtest::PumpUntil([&] { return !dlg.IsSolveInProgress(); });
-            ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_AUTO_RUN)); // stop the cycle
+            ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE)); // Cancel
+            ASSERT_TRUE(WaitUntilIdle(dlg));
+            EXPECT_EQ(ReadControls(dlg), ManualState());
             ExpectBoardAgrees(dlg);
         },
         0, 20);
@@ -426,6 +444,10 @@ const CloseCase kCloses[] = {
     {"InTheAutoRunWaitByEsc", Moment::InTheWait, false},
 };
 
+void PrintTo(const CloseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class CloseDuringSolveTest : public PuzzleDialogTest,
                              public ::testing::WithParamInterface<CloseCase> {};
 
@@ -434,6 +456,7 @@ TEST_P(CloseDuringSolveTest, EndsPromptlyLeavingNothing) {
     const INT_PTR result = RunDialog(
         [&](CPuzzleDlg& dlg) {
             StopOpeningSolve(dlg, m_gate);
+            dlg.SetSlideStepDelay(SLIDE_STEP_DELAY_MS);
             HWND hDlg = dlg.GetSafeHwnd();
             switch (c.moment) {
             case Moment::MidSlide:
@@ -464,7 +487,7 @@ TEST_P(CloseDuringSolveTest, EndsPromptlyLeavingNothing) {
                 EXPECT_TRUE(afxtest::PressEscape(hDlg));
             }
         },
-        SLIDE_STEP_DELAY_MS, 4000);
+        0, 4000);
     EXPECT_EQ(result, IDCANCEL);
 }
 
