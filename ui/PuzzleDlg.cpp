@@ -576,10 +576,19 @@ void CPuzzleDlg::OnWorkBegin(CWorkerThread*) {
 }
 
 void CPuzzleDlg::OnThreadEnd(CWorkerThread*) {
-    // However this ends, the solve is over for the dialog once it has.
+    // However this ends, the solve is over for the dialog once it has. It ends exactly
+    // once: a new solve may start as soon as it has, and its flag must not be cleared by
+    // this one's end.
     struct SolveEnd {
         CPuzzleDlg& dlg;
-        ~SolveEnd() { dlg.EndSolve(); }
+        bool pending = true;
+        void Now() {
+            if (pending) {
+                pending = false;
+                dlg.EndSolve();
+            }
+        }
+        ~SolveEnd() { Now(); }
     } solveEnd{*this};
 
     if (m_bAbort.load()) {
@@ -591,7 +600,7 @@ void CPuzzleDlg::OnThreadEnd(CWorkerThread*) {
     if (IsAutoRunChecked()) {
         // The solve is over before the timer can fire, so its expiry always finds the
         // dialog idle and moves on, however short the delay.
-        EndSolve();
+        solveEnd.Now();
         SetTimer(m_nTimerId, m_nAutoRunDelay, nullptr);
     } else {
         EnableControl(IDC_RESET_PUZZLE, TRUE);
