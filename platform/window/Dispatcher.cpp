@@ -1,7 +1,8 @@
 // The user-interface thread and the hand-over of window operations from other threads.
 // A caller off that thread queues its operation under a std::mutex, wakes the
 // user-interface thread through an eventfd that a QSocketNotifier watches, and waits on a
-// condition variable for the reply; no Qt function is ever called off that thread, and
+// condition variable for the reply (after watching for it briefly, since most operations
+// take microseconds); no Qt function is ever called off that thread, and
 // every hand-over is visible to ThreadSanitizer through the standard library.
 
 #include "platform/window/detail/Internal.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -53,31 +55,40 @@ public:
             fn();
             return true;
         }
-        Request request{&fn, State::Queued, nullptr};
+        Request request{&fn, {State::Queued}, nullptr};
         {
             std::lock_guard lock(m_mutex);
             if (m_refusing || m_fd < 0) {
                 return false;
             }
             m_queue.push_back(&request);
+            m_pending.fetch_add(1, std::memory_order_release);
         }
         Wake();
-        std::unique_lock lock(m_mutex);
-        m_replied.wait(
-            lock, [&] { return request.state == State::Done || request.state == State::Refused; });
+        // Most operations take microseconds: watch for the reply a moment before sleeping,
+        // which saves a wake-up per call.
+        const auto spinEnd = Clock::now() + kCallerSpin;
+        while (!Finished(request) && Clock::now() < spinEnd) {
+            std::this_thread::yield();
+        }
+        if (!Finished(request)) {
+            std::unique_lock lock(m_mutex);
+            m_replied.wait(lock, [&] { return Finished(request); });
+        }
         if (request.error) {
             std::rethrow_exception(request.error);
         }
-        return request.state == State::Done;
+        return request.state.load(std::memory_order_acquire) == State::Done;
     }
 
     void Refuse() {
         std::lock_guard lock(m_mutex);
         m_refusing = true;
         for (Request* request : m_queue) {
-            request->state = State::Refused;
+            request->state.store(State::Refused, std::memory_order_release);
         }
         m_queue.clear();
+        m_pending.store(0, std::memory_order_release);
         m_replied.notify_all();
     }
 
@@ -97,12 +108,24 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // How long a caller watches for its reply before it sleeps, and how long the
+    // user-interface thread stays for a caller's next operation (a slide makes several
+    // in a row) before it goes back to its event loop.
+    static constexpr auto kCallerSpin = std::chrono::microseconds(2000);
+    static constexpr auto kLinger = std::chrono::microseconds(200);
+
     enum class State { Queued, Running, Done, Refused };
     struct Request {
         const std::function<void()>* fn;
-        State state = State::Queued;
-        std::exception_ptr error;
+        std::atomic<State> state{State::Queued};
+        std::exception_ptr error; // written before state becomes Done
     };
+
+    static bool Finished(const Request& request) {
+        const State state = request.state.load(std::memory_order_acquire);
+        return state == State::Done || state == State::Refused;
+    }
 
     void Wake() {
         const std::uint64_t one = 1;
@@ -110,34 +133,54 @@ private:
         [[maybe_unused]] ssize_t written = ::write(m_fd, &one, sizeof one);
     }
 
+    Request* Take() {
+        if (m_pending.load(std::memory_order_acquire) == 0) {
+            return nullptr;
+        }
+        std::lock_guard lock(m_mutex);
+        if (m_queue.empty()) {
+            return nullptr;
+        }
+        Request* request = m_queue.front();
+        m_queue.pop_front();
+        m_pending.fetch_sub(1, std::memory_order_release);
+        request->state.store(State::Running, std::memory_order_release);
+        return request;
+    }
+
     void Drain() {
         std::uint64_t count = 0;
         [[maybe_unused]] ssize_t got = ::read(m_fd, &count, sizeof count);
+        auto lingerEnd = Clock::now() + kLinger;
         for (;;) {
-            Request* request = nullptr;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_queue.empty()) {
+            Request* request = Take();
+            if (request == nullptr) {
+                if (Clock::now() >= lingerEnd) {
                     return;
                 }
-                request = m_queue.front();
-                m_queue.pop_front();
-                request->state = State::Running;
+                std::this_thread::yield();
+                continue;
             }
             try {
                 (*request->fn)();
             } catch (...) {
                 request->error = std::current_exception();
             }
-            std::lock_guard lock(m_mutex);
-            request->state = State::Done;
-            m_replied.notify_all();
+            {
+                // The caller may return as soon as it sees Done: nothing of the request is
+                // touched after this store.
+                std::lock_guard lock(m_mutex);
+                request->state.store(State::Done, std::memory_order_release);
+                m_replied.notify_all();
+            }
+            lingerEnd = Clock::now() + kLinger;
         }
     }
 
     mutable std::mutex m_mutex;
     std::condition_variable m_replied;
     std::deque<Request*> m_queue;
+    std::atomic<int> m_pending{0}; // m_queue's length, readable without the lock
     bool m_refusing = false;
     std::thread::id m_uiThread;
     std::atomic<bool> m_started{false};

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -204,6 +205,18 @@ QWidget* CreateButtonWidget(WindowObject* object, QWidget* parent, DWORD style) 
     return widget;
 }
 
+// The template sizes a check box for a narrower system font than ours: take what the
+// text lacks from the gap between box and text, so the control keeps its rectangle.
+void FitCheckBoxText(QCheckBox* box) {
+    const int overflow = box->sizeHint().width() - box->width();
+    if (overflow <= 0) {
+        return;
+    }
+    const int spacing = box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+    box->setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: %1px; }").arg(std::max(1, spacing - overflow)));
+}
+
 void ApplyCommonState(QWidget* widget, DWORD style) {
     widget->setEnabled((style & WS_DISABLED) == 0);
     // Set explicitly, so a hidden control stays hidden when its dialog is shown.
@@ -282,6 +295,9 @@ void CreateTemplateControl(WindowObject* dialog, const DLGITEMTEMPLATE_DESC& ite
     }
     }
     widget->setGeometry(rect);
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        FitCheckBoxText(box);
+    }
     ApplyCommonState(widget, style);
     object->widget = widget;
 }
@@ -1282,7 +1298,9 @@ void CWnd::UpdateWindow() {
     RunOnUi([&] {
         WindowObject* object = Lookup(m_hWnd);
         if (object != nullptr && object->widget && object->widget->isVisible()) {
-            object->widget->repaint();
+            // Paints what is invalid in the window, at once: the toolkit's pending update of
+            // the top-level window covers exactly the invalid regions.
+            QCoreApplication::sendPostedEvents(object->widget->window(), QEvent::UpdateRequest);
         }
     });
 }
