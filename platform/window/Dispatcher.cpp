@@ -200,6 +200,12 @@ void StartUi(int& argc, char** argv) {
         return;
     }
     if (QApplication::instance() == nullptr) {
+        // The toolkit's own event loop wakes for a queued operation in tens of
+        // microseconds where the GLib one takes hundreds; a slide makes one hand-over per
+        // step. Nothing here needs GLib's loop. An explicit setting is left alone.
+        if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) {
+            qputenv("QT_NO_GLIB", "1");
+        }
         // The application keeps references to its arguments for its whole life, which
         // lasts until the process ends (the toolkit's own statics outlive main).
         static int s_argc = argc;
