@@ -207,6 +207,13 @@ TEST_F(RoutingTest, OwnerDrawPaintsThroughDrawItemWithTheButtonsBitmap) {
         for (const Probe& p : raised) {
             EXPECT_EQ(shot.At(p.x, p.y) & 0xFFFFFF, p.rgb) << p.x << "," << p.y;
         }
+        // A slide step: the move and the dialog's UpdateWindow repaint the tile at once.
+        tile.draws.clear();
+        tile.MoveWindow(20, 10, 64, 88);
+        d.UpdateWindow();
+        EXPECT_EQ(tile.draws.size(), 1u);
+        tile.MoveWindow(10, 10, 64, 88);
+        d.UpdateWindow();
         tile.raised = FALSE;
         shot = afxtest::GrabWindow(tile.m_hWnd);
         EXPECT_EQ(shot.At(0, 0) & 0xFFFFFF, 0x0AC81Eu);
@@ -217,6 +224,44 @@ TEST_F(RoutingTest, OwnerDrawPaintsThroughDrawItemWithTheButtonsBitmap) {
     });
     EXPECT_EQ(picture.DeleteObject(), TRUE);
     EXPECT_EQ(afxtest::GetLiveObjects().bitmaps, 0);
+}
+
+// Paints a band of its client area itself, then lets the default painting do the rest.
+class PaintingDialog : public TestDialog {
+public:
+    int paints = 0;
+
+protected:
+    void OnPaint() {
+        ++paints;
+        CPaintDC dc(this);
+        CRect band(0, 0, 40, 12);
+        dc.FillSolidRect(&band, RGB(200, 20, 90));
+        Default();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PaintingDialog, TestDialog)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST_F(RoutingTest, WmPaintReachesOnPaintWithAPaintDcThatDrawsOnTheWindow) {
+    PaintingDialog dialog;
+    afxtest::RunModal(dialog, [&](CDialog& d) {
+        const afxtest::Image shot = afxtest::GrabWindow(d.m_hWnd);
+        EXPECT_GT(dialog.paints, 0);
+        EXPECT_EQ(shot.At(5, 5) & 0xFFFFFF, 0xC8145Au);
+        EXPECT_NE(shot.At(45, 5) & 0xFFFFFF, 0xC8145Au);
+        // Outside WM_PAINT a paint DC draws nothing and does no harm.
+        CPaintDC outside(&d);
+        CRect band(0, 0, 5, 5);
+        outside.FillSolidRect(&band, RGB(1, 2, 3));
+        // The map of the base class still routes what this one lacks.
+        afxtest::DeliverTimer(d.m_hWnd, 9);
+        EXPECT_TRUE(dialog.Logged("timer 9"));
+        afxtest::PressEscape(d.m_hWnd);
+    });
 }
 
 TEST_F(RoutingTest, TimersDeliverWmTimerWithTheirIdOnTheUserInterfaceThread) {
