@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include <sys/eventfd.h>
@@ -94,7 +95,16 @@ public:
 
     void Allow() {
         std::lock_guard lock(m_mutex);
-        m_refusing = false;
+        m_refusing = m_stopped;
+    }
+
+    // The toolkit is going away: refused for good, and the notifier (a child of the
+    // application object) goes with it.
+    void Stop() {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_refusing = true;
+        m_notifier = nullptr;
     }
 
     int Pending() const {
@@ -182,6 +192,7 @@ private:
     std::deque<Request*> m_queue;
     std::atomic<int> m_pending{0}; // m_queue's length, readable without the lock
     bool m_refusing = false;
+    bool m_stopped = false;
     std::thread::id m_uiThread;
     std::atomic<bool> m_started{false};
     int m_fd = -1;
@@ -195,6 +206,13 @@ Dispatcher& TheDispatcher() {
 
 } // namespace
 
+namespace {
+std::unique_ptr<QApplication>& OwnApplication() {
+    static std::unique_ptr<QApplication> application;
+    return application;
+}
+} // namespace
+
 void StartUi(int& argc, char** argv) {
     if (UiStarted()) {
         return;
@@ -206,14 +224,19 @@ void StartUi(int& argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) {
             qputenv("QT_NO_GLIB", "1");
         }
-        // The application keeps references to its arguments for its whole life, which
-        // lasts until the process ends (the toolkit's own statics outlive main).
+        // The application keeps references to its arguments for its whole life.
         static int s_argc = argc;
         static char** s_argv = argv;
-        new QApplication(s_argc, s_argv);
+        OwnApplication() = std::make_unique<QApplication>(s_argc, s_argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     TheDispatcher().Start();
+}
+
+void StopUi() {
+    AfxRefuseCrossThreadCalls();
+    TheDispatcher().Stop();
+    OwnApplication().reset();
 }
 
 bool UiStarted() {

@@ -1757,20 +1757,24 @@ int AfxWinMain(int argc, char** argv) {
     if (app == nullptr) {
         return 1;
     }
+    int exitCode = 0;
     if (!app->InitInstance()) {
         if (app->m_pMainWnd != nullptr) {
             app->m_pMainWnd->DestroyWindow();
         }
-        return app->ExitInstance();
+        exitCode = app->ExitInstance();
+    } else {
+        exitCode = app->Run();
     }
-    return app->Run();
+    afx::StopUi();
+    return exitCode;
 }
 
 // ---------------------------------------------------------------------------------
 // Win32 functions
 
 BOOL IsWindow(HWND hWnd) {
-    return afx::LookupWnd(hWnd) != nullptr || Lookup(hWnd) ? TRUE : FALSE;
+    return Lookup(hWnd) != nullptr ? TRUE : FALSE;
 }
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

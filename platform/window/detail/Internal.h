@@ -29,6 +29,9 @@ namespace afx {
 // Starts the toolkit on the calling thread if it is not running yet; that thread becomes
 // the user-interface thread.
 void StartUi(int& argc, char** argv);
+// Ends the toolkit StartUi started (user-interface thread, every window gone): from then
+// on calls from other threads are refused.
+void StopUi();
 bool UiStarted();
 bool OnUiThread();
 
