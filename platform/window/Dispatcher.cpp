@@ -207,8 +207,11 @@ Dispatcher& TheDispatcher() {
 } // namespace
 
 namespace {
-std::unique_ptr<QApplication>& OwnApplication() {
-    static std::unique_ptr<QApplication> application;
+// Created by StartUi and deleted only by StopUi: a program that never stops the toolkit
+// (a test) keeps it to the end of the process, since deleting it while statics are being
+// destroyed would outlive the toolkit's own statics.
+QApplication*& OwnApplication() {
+    static QApplication* application = nullptr;
     return application;
 }
 } // namespace
@@ -227,7 +230,7 @@ void StartUi(int& argc, char** argv) {
         // The application keeps references to its arguments for its whole life.
         static int s_argc = argc;
         static char** s_argv = argv;
-        OwnApplication() = std::make_unique<QApplication>(s_argc, s_argv);
+        OwnApplication() = new QApplication(s_argc, s_argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     TheDispatcher().Start();
@@ -236,7 +239,8 @@ void StartUi(int& argc, char** argv) {
 void StopUi() {
     AfxRefuseCrossThreadCalls();
     TheDispatcher().Stop();
-    OwnApplication().reset();
+    delete OwnApplication();
+    OwnApplication() = nullptr;
 }
 
 bool UiStarted() {

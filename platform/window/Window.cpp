@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -1422,10 +1423,11 @@ BOOL CWnd::DestroyWindow() {
         if (object == nullptr) {
             return FALSE;
         }
-        if (object->inModalLoop && object->widget) {
+        if (object->modalLoop != nullptr) {
             // Destroyed from inside its own modal loop: end the loop; the widget goes
             // once the loop has returned.
-            static_cast<QDialog*>(object->widget.data())->done(IDABORT);
+            object->modalLoop->exit(IDABORT);
+            object->modalLoop = nullptr;
         }
         afx::DestroyWindowTree(m_hWnd);
         return TRUE;
@@ -1546,15 +1548,25 @@ INT_PTR CDialog::DoModal() {
                 }
             });
         }
+        // The layer runs the modal loop itself, so only EndDialog (or the window's
+        // destruction) ends it, whatever the toolkit does with the window meanwhile.
+        QEventLoop loop;
         m_bInModalLoop = true;
         object->inModalLoop = true;
-        {
+        object->modalLoop = &loop;
+        widget->setWindowModality(Qt::ApplicationModal);
+        widget->show();
+        if (!m_bEnded) {
             afx::BusyGuard busy(widget);
-            widget->exec();
+            loop.exec(QEventLoop::DialogExec);
         }
         m_bInModalLoop = false;
         if (WindowObject* still = Lookup(hwnd)) {
             still->inModalLoop = false;
+            still->modalLoop = nullptr;
+            if (still->widget) {
+                still->widget->hide();
+            }
         }
     }
     auto& stack = afx::ModalStack();
@@ -1577,8 +1589,8 @@ void CDialog::EndDialog(int nResult) {
         m_nModalResult = nResult;
         m_bEnded = true;
         WindowObject* object = Lookup(m_hWnd);
-        if (m_bInModalLoop && object != nullptr && object->widget) {
-            static_cast<QDialog*>(object->widget.data())->done(nResult);
+        if (object != nullptr && object->modalLoop != nullptr) {
+            object->modalLoop->exit(nResult);
         }
     });
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QEventLoop;
 class QTimer;
 class QIcon;
 
@@ -100,6 +101,7 @@ struct WindowObject {
     QPainter* paintPainter = nullptr; // set while WM_PAINT is handled
     CDialog* dialog = nullptr;        // dialogs: the CDialog running it
     bool inModalLoop = false;
+    QEventLoop* modalLoop = nullptr; // dialogs: the running modal loop
 };
 
 HWND ToHwnd(const WindowObject* object);
