@@ -1591,6 +1591,10 @@ void CDialog::EndDialog(int nResult) {
         WindowObject* object = Lookup(m_hWnd);
         if (object != nullptr && object->modalLoop != nullptr) {
             object->modalLoop->exit(nResult);
+            // A nested processEvents (a test's click, a menu) may swallow the wake-up that
+            // exit() sends; a posted no-op makes sure the loop looks at its exit request.
+            QMetaObject::invokeMethod(
+                qApp, [] {}, Qt::QueuedConnection);
         }
     });
 }
