@@ -542,7 +542,8 @@ void SequenceRun::DoAction(CPuzzleDlg& dlg, Action action) {
     case Action::kTile: {
         int tile = Between(0, kCells - 1);
         int cell = -1;
-        const int blank = dlg.BlankPos();
+        // The worker owns the dialog's tables while a solve is in progress.
+        const int blank = idleBefore ? dlg.BlankPos() : -1;
         if (idleBefore && Chance(0.75)) {
             // A neighbour of the blank, the click that moves something.
             std::vector<int> next;
