@@ -1427,7 +1427,9 @@ BOOL CWnd::DestroyWindow() {
             // Destroyed from inside its own modal loop: end the loop; the widget goes
             // once the loop has returned.
             object->modalLoop->exit(IDABORT);
+            object->modalExitNudge->start();
             object->modalLoop = nullptr;
+            object->modalExitNudge = nullptr;
         }
         afx::DestroyWindowTree(m_hWnd);
         return TRUE;
@@ -1551,9 +1553,16 @@ INT_PTR CDialog::DoModal() {
         // The layer runs the modal loop itself, so only EndDialog (or the window's
         // destruction) ends it, whatever the toolkit does with the window meanwhile.
         QEventLoop loop;
+        // Once the dialog has ended, this repeats the exit request until the loop has
+        // seen it: a nested processEvents (a test's click, a menu) can take the wake-up
+        // that QEventLoop::exit sends and leave the loop waiting for some later event.
+        QTimer exitNudge;
+        exitNudge.setInterval(2);
+        QObject::connect(&exitNudge, &QTimer::timeout, &loop, [&loop] { loop.exit(); });
         m_bInModalLoop = true;
         object->inModalLoop = true;
         object->modalLoop = &loop;
+        object->modalExitNudge = &exitNudge;
         widget->setWindowModality(Qt::ApplicationModal);
         widget->show();
         if (!m_bEnded) {
@@ -1564,6 +1573,7 @@ INT_PTR CDialog::DoModal() {
         if (WindowObject* still = Lookup(hwnd)) {
             still->inModalLoop = false;
             still->modalLoop = nullptr;
+            still->modalExitNudge = nullptr;
             if (still->widget) {
                 still->widget->hide();
             }
@@ -1591,10 +1601,7 @@ void CDialog::EndDialog(int nResult) {
         WindowObject* object = Lookup(m_hWnd);
         if (object != nullptr && object->modalLoop != nullptr) {
             object->modalLoop->exit(nResult);
-            // A nested processEvents (a test's click, a menu) may swallow the wake-up that
-            // exit() sends; a posted no-op makes sure the loop looks at its exit request.
-            QMetaObject::invokeMethod(
-                qApp, [] {}, Qt::QueuedConnection);
+            object->modalExitNudge->start();
         }
     });
 }

@@ -382,6 +382,22 @@ TEST_F(RoutingTest, EveryWayOutEndsTheModalLoopThenDestroyWindowRuns) {
     }
 }
 
+TEST_F(RoutingTest, EndingTheDialogFromInsideANestedEventPumpEndsItsLoop) {
+    // The dialog ends while the script waits in a nested event pump, as when a test's
+    // click or a handler's own wait delivers the OK; afterwards no event is pending.
+    TestDialog dialog;
+    dialog.onTimer = [](TestDialog& d, UINT_PTR id) {
+        d.KillTimer(id);
+        d.EndDialog(IDOK);
+    };
+    const INT_PTR result = afxtest::RunModal(dialog, [&](CDialog& d) {
+        d.SetTimer(7, 0, nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return dialog.Logged("timer 7"); }));
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
 TEST_F(RoutingTest, NestedModalDialogIsOwnedByTheMainOneAndRunsItsOwnLoop) {
     TestDialog dialog;
     bool ranInside = false;

@@ -144,6 +144,9 @@ void TestDialog::OnSysCommand(UINT nID, LPARAM) {
 void TestDialog::OnTimer(UINT_PTR nIDEvent) {
     log.push_back("timer " + std::to_string(nIDEvent));
     timerThread = std::this_thread::get_id();
+    if (onTimer) {
+        onTimer(*this, nIDEvent);
+    }
 }
 
 void TestDialog::OnSolve() {

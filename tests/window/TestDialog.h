@@ -47,6 +47,7 @@ public:
     std::vector<std::string> log;
     std::function<void(TestDialog&)> onInit;
     std::function<void(TestDialog&, UINT)> onSysCommand; // instead of Default()
+    std::function<void(TestDialog&, UINT_PTR)> onTimer;
     BOOL visibleAtInit = TRUE;
     std::thread::id timerThread;
     std::thread::id testMessageThread;

@@ -101,7 +101,8 @@ struct WindowObject {
     QPainter* paintPainter = nullptr; // set while WM_PAINT is handled
     CDialog* dialog = nullptr;        // dialogs: the CDialog running it
     bool inModalLoop = false;
-    QEventLoop* modalLoop = nullptr; // dialogs: the running modal loop
+    QEventLoop* modalLoop = nullptr;  // dialogs: the running modal loop
+    QTimer* modalExitNudge = nullptr; // repeats the loop's exit request once the dialog has ended
 };
 
 HWND ToHwnd(const WindowObject* object);
