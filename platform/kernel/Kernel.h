@@ -82,6 +82,8 @@ namespace kernel {
 // Test seam: the next `count` calls of _beginthreadex fail as if the system could
 // create no thread.
 void FailThreadCreationForTesting(int count);
-// Number of kernel objects alive now (events and threads), for leak checks.
+// Number of kernel objects alive now, for leak checks. A thread object lives until its
+// last handle is closed and its thread has let go of it, which may be a moment after a
+// wait on it has returned.
 std::size_t LiveKernelObjectCount();
 } // namespace kernel

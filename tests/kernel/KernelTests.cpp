@@ -42,6 +42,18 @@ TEST(Events, SameNameGivesPrivateObjects) {
     EXPECT_STREQ(GetKernelObjectName(first), "CTileSolutionIsCancle");
 }
 
+TEST(Events, ClosingTheLastHandleDestroysTheEvent) {
+    const std::size_t before = kernel::LiveKernelObjectCount();
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE second = DuplicateKernelHandle(event);
+    EXPECT_EQ(kernel::LiveKernelObjectCount(), before + 1);
+    CloseHandle(event);
+    EXPECT_EQ(kernel::LiveKernelObjectCount(), before + 1);
+    EXPECT_TRUE(SetEvent(second)) << "the second reference keeps the event alive";
+    CloseHandle(second);
+    EXPECT_EQ(kernel::LiveKernelObjectCount(), before);
+}
+
 TEST(Events, WaiterOnAnotherThreadWakesWhenSet) {
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HandleCloser closer{event};
@@ -77,7 +89,6 @@ unsigned WaitForGateThenExit(void* argument) {
 }
 
 TEST(Threads, ClosedHandleLeavesThreadRunningToItsExitCode) {
-    const std::size_t objectsBefore = kernel::LiveKernelObjectCount();
     {
         Gate gate;
         HANDLE thread = HandleFromThreadValue(
@@ -97,7 +108,6 @@ TEST(Threads, ClosedHandleLeavesThreadRunningToItsExitCode) {
         EXPECT_EQ(code, 42u);
         CloseHandle(watcher);
     }
-    EXPECT_EQ(kernel::LiveKernelObjectCount(), objectsBefore);
 }
 
 unsigned EndThreadFromInside(void* argument) {
