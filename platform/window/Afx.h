@@ -890,6 +890,8 @@ protected:
 BOOL IsWindow(HWND hWnd);
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 LONG GetWindowLong(HWND hWnd, int nIndex);
+// SM_CXICON/SM_CYICON 32, SM_CYMENU 19 (more under a window manager whose frame is taller
+// than a classic dialog's), SM_CYCAPTION 18, all at 96 dpi; SM_CXSCREEN/SM_CYSCREEN.
 int GetSystemMetrics(int nIndex);
 
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);

@@ -1829,7 +1829,21 @@ LONG GetWindowLong(HWND hWnd, int nIndex) {
 int GetSystemMetrics(int nIndex) {
     switch (nIndex) {
     case SM_CYMENU:
-        return afx::ScaleForDpi(19);
+        // The dialog layout adds this to make room for the caption: 19 pixels beside a
+        // classic dialog frame of 24 (an 18-pixel caption, 3-pixel edges). A window
+        // manager's taller frame is added too, so the layout keeps its room below the
+        // picture on any desktop (with no frame, as offscreen or under a bare X server: 19).
+        return OnUi(afx::ScaleForDpi(19), [] {
+            int extra = 0;
+            CWnd* main = AfxGetMainWnd();
+            WindowObject* object = main ? Lookup(main->m_hWnd) : nullptr;
+            if (object != nullptr && object->widget && object->widget->isVisible()) {
+                QWidget* widget = object->widget;
+                const int frame = widget->frameGeometry().height() - widget->height();
+                extra = std::max(0, frame - afx::ScaleForDpi(24));
+            }
+            return afx::ScaleForDpi(19) + extra;
+        });
     case SM_CYCAPTION:
         return afx::ScaleForDpi(18);
     case SM_CXICON:
