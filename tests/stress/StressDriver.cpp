@@ -1027,6 +1027,10 @@ StressFigures RunStress(const StressConfig& config) {
         if (verbose) {
             std::fprintf(stderr, "%s\n  %.0f ms\n", run.Report().c_str(), MsSince(sequenceStart));
         }
+        if ((i + 1) % 50 == 0) {
+            std::fprintf(stderr, "stress: %d of %d sequences, %.0f s\n", i + 1, config.sequences,
+                         std::chrono::duration<double>(Clock::now() - start).count());
+        }
         if (!failure.empty()) {
             figures.failures.push_back(std::move(failure));
             if (static_cast<int>(figures.failures.size()) >= config.maxFailingSequences) {
