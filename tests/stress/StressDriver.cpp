@@ -607,6 +607,7 @@ void SequenceRun::DoAction(CPuzzleDlg& dlg, Action action) {
     }
     case Action::kAbout: {
         begin("About box from the context menu");
+        Log(entry); // ahead of what happens inside it
         m_figures.aboutBoxes++;
         afxtest::OnNextModal([this, &dlg](CDialog& about) { AboutScript(dlg, about); });
         const bool opened = afxtest::ChooseContextMenuItem(hDlg, IDM_ABOUTBOX);
@@ -634,8 +635,8 @@ void SequenceRun::DoAction(CPuzzleDlg& dlg, Action action) {
         break;
     }
     }
-    if (action == Action::kWait) {
-        // DoWait logged the kind of wait itself.
+    if (action == Action::kWait || action == Action::kAbout) {
+        // Logged already: the wait by its kind, the About box before its own steps.
         m_watchdog.End();
         return;
     }
