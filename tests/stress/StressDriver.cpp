@@ -207,41 +207,6 @@ private:
     std::string m_problem;
 };
 
-// A click from a script handles events after delivering itself, which can swallow the
-// wake-up of a modal loop that the click has just ended; the loop would then notice the end
-// only at its next event, many seconds later when nothing else is going on. A window call
-// from another thread is such an event, so each click that closes a dialog is followed by
-// one.
-class LoopWaker {
-public:
-    LoopWaker() = default;
-    LoopWaker(const LoopWaker&) = delete;
-    LoopWaker& operator=(const LoopWaker&) = delete;
-    ~LoopWaker() { Finish(); }
-
-    void Wake(CWnd& window) {
-        Finish();
-        m_done = false;
-        m_thread = std::thread([this, &window] {
-            window.IsWindowEnabled();
-            m_done = true;
-        });
-    }
-
-    // On the user-interface thread, which serves the call unless the closing dialog
-    // refuses it.
-    void Finish() {
-        if (m_thread.joinable()) {
-            afxtest::PumpUntil([this] { return m_done.load(); }, std::chrono::seconds(10));
-            m_thread.join();
-        }
-    }
-
-private:
-    std::atomic<bool> m_done{false};
-    std::thread m_thread;
-};
-
 // ---- One sequence
 
 enum class Action {
@@ -376,7 +341,7 @@ private:
     std::string m_failure;
     CloseKind m_closeKind = CloseKind::kEscape;
     std::string m_closeMoment;
-    LoopWaker m_waker;
+    bool m_startedJustNow = false; // the close follows a start with no work begun yet
     Clock::time_point m_closeStart;
 };
 
@@ -465,9 +430,6 @@ std::string SequenceRun::Run() {
         dlg.Solution().m_moveEvents.Register(static_cast<ITileMoveEvents*>(&m_observer));
         m_watchdog.Begin(Context("opening the dialog"));
         result = afxtest::RunModal(dlg, [&](CDialog&) { Script(dlg); });
-        // Before the dialog goes; by now the closed dialog refuses calls from other
-        // threads, so one made this late returns at once.
-        m_waker.Finish();
         // The dialog's destructor joins every worker it started: part of the close.
     }
     if (m_closeStart != Clock::time_point()) {
@@ -611,7 +573,6 @@ void SequenceRun::DoAction(CPuzzleDlg& dlg, Action action) {
         m_figures.aboutBoxes++;
         afxtest::OnNextModal([this, &dlg](CDialog& about) { AboutScript(dlg, about); });
         const bool opened = afxtest::ChooseContextMenuItem(hDlg, IDM_ABOUTBOX);
-        m_waker.Finish();
         if (!opened) {
             afxtest::OnNextModal(nullptr);
             Fail("the context menu has no About item");
@@ -744,9 +705,7 @@ void SequenceRun::AboutScript(CPuzzleDlg& dlg, CDialog& about) {
         break;
     default:
         entry += ", then its OK";
-        if (afxtest::ClickDlgItem(about, IDOK)) {
-            m_waker.Wake(dlg);
-        } else {
+        if (!afxtest::ClickDlgItem(about, IDOK)) {
             entry += " - refused";
             Refused();
         }
@@ -774,10 +733,13 @@ void SequenceRun::PrepareMoment(CPuzzleDlg& dlg, Moment moment) {
         entry = "aim the close at an idle moment";
         PumpUntil([&] { return !solving(); }, Cap());
         break;
-    case Moment::kStart:
+    case Moment::kStart: {
         entry = "aim the close at the start of a solve";
+        const bool wasSolving = solving();
         startSolve(Between(4, 20));
+        m_startedJustNow = !wasSolving && solving();
         break;
+    }
     case Moment::kMidSlide: {
         entry = "aim the close at the middle of a slide";
         startSolve(Between(6, 20));
@@ -826,18 +788,19 @@ void SequenceRun::Close(CPuzzleDlg& dlg) {
     }
 
     // Where the dialog stands as the close begins.
+    // The observer hears each notification just before the dialog does, in the worker's
+    // order, so its counts tell the phase of the solve in progress.
     if (dlg.IsSolveInProgress()) {
-        switch (m_observer.last.load()) {
-        case SolveObserver::kWork:
-        case SolveObserver::kMove:
-            m_closeMoment = "during a solve";
-            break;
-        case SolveObserver::kEnd:
-            m_closeMoment = "at the end of a solve";
-            break;
-        default:
+        if (m_startedJustNow) {
+            // No event has been handled since the start, so the worker's OnWorkBegin has
+            // not reached the controls yet, whatever the worker itself has done.
             m_closeMoment = "at the start of a solve";
-            break;
+        } else if (m_observer.workBegins.load() > m_observer.threadEnds.load()) {
+            m_closeMoment = "during a solve";
+        } else if (m_observer.last.load() == SolveObserver::kEnd) {
+            m_closeMoment = "at the end of a solve";
+        } else {
+            m_closeMoment = "at the start of a solve";
         }
     } else if (afxtest::IsTimerArmed(hDlg, dlg.TimerId())) {
         m_closeMoment = "in the Auto-Run wait";
@@ -875,9 +838,6 @@ void SequenceRun::Close(CPuzzleDlg& dlg) {
     }
     if (!done) {
         Fail(std::string("closing by ") + CloseName(m_closeKind) + " was refused");
-    }
-    if (m_closeKind == CloseKind::kOk) {
-        m_waker.Wake(dlg);
     }
     Log(entry);
     m_figures.steps++;
