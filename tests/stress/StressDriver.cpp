@@ -32,6 +32,7 @@ using std::chrono::milliseconds;
 constexpr int kGrid = 5;
 constexpr int kCells = kGrid * kGrid;
 constexpr int kPictures = 9;
+constexpr double kSlowCloseMs = 3000;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -445,6 +446,11 @@ std::string SequenceRun::Run() {
 
     if (const std::string problem = m_observer.TakeProblem(); !problem.empty()) {
         Fail(problem);
+    }
+    // A close takes milliseconds, a cancelled solve included; seconds mean something waited
+    // for what should have been refused or woken.
+    if (closeMs > kSlowCloseMs) {
+        Fail("the close took " + std::to_string(static_cast<long>(closeMs)) + " ms");
     }
     const INT_PTR expected = m_closeKind == CloseKind::kOk ? IDOK : IDCANCEL;
     if (m_failure.empty() && result != expected) {
