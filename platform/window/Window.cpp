@@ -1363,6 +1363,9 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse,
         QTimer*& timer = object->timers[nIDEvent];
         if (timer == nullptr) {
             timer = new QTimer(object->widget);
+            // A coarse timer may fire up to 5 % early or late; a window timer keeps to
+            // its milliseconds.
+            timer->setTimerType(Qt::PreciseTimer);
             const HWND hwnd = m_hWnd;
             QObject::connect(timer, &QTimer::timeout, timer, [hwnd, nIDEvent] {
                 afx::CallSafely([&] { afx::Send(hwnd, WM_TIMER, nIDEvent, 0); });
