@@ -77,6 +77,14 @@ void ShuffleBoardFromSeed(std::int32_t* board, int n, int& blankPos, unsigned se
     WalkBlankHome(board, n, blankPos);
 }
 
+std::vector<std::int32_t> ShuffledBoardFromSeed(int n, unsigned seed) {
+    std::vector<std::int32_t> board(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    int blankPos = 0;
+    FillSolved(board.data(), n, blankPos);
+    ShuffleBoardFromSeed(board.data(), n, blankPos, seed);
+    return board;
+}
+
 void WalkBlankHome(std::int32_t* board, int n, int& blankPos) {
     while (blankPos != 0) {
         const auto [r, c] = CellOf(blankPos, n);

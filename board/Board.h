@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The board of the current picture: n * n cells, allocated by every board build.
 extern std::unique_ptr<std::int32_t[]> g_board;
@@ -35,6 +36,8 @@ CellPos StepBlankAtRandom(int blankPos, int n);
 void ShuffleBoard(std::int32_t* board, int n, int& blankPos);
 // The same walk from a given seed (0 .. 65535), without reading the clock.
 void ShuffleBoardFromSeed(std::int32_t* board, int n, int& blankPos, unsigned seed);
+// A new n x n board: solved, then shuffled from the seed; its blank is in cell 0.
+std::vector<std::int32_t> ShuffledBoardFromSeed(int n, unsigned seed);
 // Moves the blank up its column, then left along row 0, to cell 0.
 void WalkBlankHome(std::int32_t* board, int n, int& blankPos);
 // Seeds, then makes 6 * n * n random steps, each reported to the receiver, which must

@@ -58,11 +58,7 @@ private:
 };
 
 std::vector<std::int32_t> ShuffledBoard(unsigned seed) {
-    std::vector<std::int32_t> board(kGrid * kGrid);
-    int blank = 0;
-    FillSolved(board.data(), kGrid, blank);
-    ShuffleBoardFromSeed(board.data(), kGrid, blank, seed);
-    return board;
+    return ShuffledBoardFromSeed(kGrid, seed);
 }
 
 // Opens the dialog, stops its opening solve at once, and runs `measure` in Manual with

@@ -80,10 +80,7 @@ TEST(MosaiqSolve, UnsolvableBoardEndsWithOnlyTwoTilesExchanged) {
 
 TEST(MosaiqSolve, SeedPrintsTheShuffledBoardFirst) {
     for (unsigned seed : {0u, 4242u, 65535u}) {
-        std::vector<std::int32_t> board(25);
-        int blankPos = 0;
-        FillSolved(board.data(), 5, blankPos);
-        ShuffleBoardFromSeed(board.data(), 5, blankPos, seed);
+        const std::vector<std::int32_t> board = ShuffledBoardFromSeed(5, seed);
         std::string start = "start:";
         for (std::int32_t tile : board) {
             start += " " + std::to_string(tile);

@@ -110,11 +110,7 @@ Board Solved(std::size_t count) {
 }
 
 Board ShuffledFromSeed(unsigned seed) {
-    Board board(25);
-    int blank = 0;
-    FillSolved(board.data(), 5, blank);
-    ShuffleBoardFromSeed(board.data(), 5, blank, seed);
-    return board;
+    return ShuffledBoardFromSeed(5, seed);
 }
 
 // A random walk of the blank from the solved order, so the board can be solved.

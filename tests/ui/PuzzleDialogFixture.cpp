@@ -187,11 +187,7 @@ std::vector<std::int32_t> NearSolved(const std::string& moves) {
 }
 
 std::vector<std::int32_t> ShuffledBoard(unsigned seed) {
-    std::vector<std::int32_t> board(kCells);
-    int blank = 0;
-    FillSolved(board.data(), kGrid, blank);
-    ShuffleBoardFromSeed(board.data(), kGrid, blank, seed);
-    return board;
+    return ShuffledBoardFromSeed(kGrid, seed);
 }
 
 std::vector<std::int32_t> CurrentBoard() {

@@ -158,11 +158,7 @@ int SolveAndPrint(std::vector<std::int32_t>& board, std::int32_t rows, std::int3
 }
 
 std::vector<std::int32_t> SeedBoard(unsigned seed) {
-    std::vector<std::int32_t> board(kSeedGridSize * kSeedGridSize);
-    int blankPos = 0;
-    FillSolved(board.data(), kSeedGridSize, blankPos);
-    ShuffleBoardFromSeed(board.data(), kSeedGridSize, blankPos, seed);
-    return board;
+    return ShuffledBoardFromSeed(kSeedGridSize, seed);
 }
 
 int RunBoard(int argc, char** argv) {
