@@ -5,7 +5,6 @@
 #include "platform/kernel/Kernel.h"
 #include "ui/Pictures.h"
 
-#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -13,10 +12,10 @@
 
 namespace {
 
-// How long the close waits, after the cancelled worker went idle, for its threads to
-// end before it frees anything they may touch. They end within microseconds once the
-// window layer refuses their calls; the bound only keeps a close from hanging.
-constexpr DWORD kJoinWaitMs = 2000;
+// The two halves of a solve's edges that run on the user-interface thread, each one step
+// that no user action, expiry or start can come between.
+constexpr UINT WM_SOLVE_BEGIN = WM_USER + 1;
+constexpr UINT WM_SOLVE_END = WM_USER + 2;
 
 // Controls below the picture, in the order SizeToPicture moves them.
 constexpr int kControlsBelowPicture[] = {IDOK, IDC_SOLVE_PUZZLE, IDC_RESET_PUZZLE, IDC_AUTO_RUN,
@@ -35,11 +34,16 @@ CPuzzleDlg::CPuzzleDlg(CWnd* pParent)
 }
 
 CPuzzleDlg::~CPuzzleDlg() {
-    // m_solution goes first among the members; none of its threads may outlive it.
-    // DestroyWindow has joined them already unless one failed to end in time.
+    // No member may go while a worker can still reach it. DestroyWindow has joined the
+    // workers already unless one had not ended in time; then it left the board, the
+    // tiles and the window in place, and they go here once that worker has ended (it
+    // makes no window call any more, so it ends as soon as it is scheduled).
     m_solution.WaitForAllThreads(INFINITE);
     if (!m_bWorkersJoined) {
+        m_solution.m_threadEvents.Unregister(static_cast<IThreadEvents*>(this));
         FreeBoard();
+        CDialog::DestroyWindow();
+        m_bWorkersJoined = true;
     }
 }
 
@@ -56,6 +60,8 @@ ON_BN_CLICKED(IDC_RESET_PUZZLE, &CPuzzleDlg::OnResetPuzzle)
 ON_CBN_SELCHANGE(IDC_PICTURE_LIST, &CPuzzleDlg::OnSelchangePicture)
 ON_WM_TIMER()
 ON_BN_CLICKED(IDC_AUTO_RUN, &CPuzzleDlg::OnAutoRun)
+ON_MESSAGE(WM_SOLVE_BEGIN, &CPuzzleDlg::OnSolveBegin)
+ON_MESSAGE(WM_SOLVE_END, &CPuzzleDlg::OnSolveEnd)
 END_MESSAGE_MAP()
 
 // ---- Opening and layout
@@ -178,15 +184,24 @@ BOOL CPuzzleDlg::DestroyWindow() {
     BeginClosing();
     if (IsSolveInProgress()) {
         m_solution.Cancel();
-        std::unique_lock<std::mutex> lock(m_solveMutex);
-        m_solveEnded.wait_for(lock, std::chrono::milliseconds(CLOSE_WAIT_MS),
-                              [this] { return !IsSolveInProgress(); });
+    }
+    // Serving events meanwhile, wait at most CLOSE_WAIT_MS in all for the solve to end
+    // and every worker this dialog started to be gone: nothing is freed under a thread.
+    // Its window calls are refused from now on, so a scheduled worker ends in moments.
+    m_bWorkersJoined =
+        AfxPumpMessagesUntil(
+            [this] {
+                return !IsSolveInProgress() && m_solution.WaitForAllThreads(0) == WAIT_OBJECT_0;
+            },
+            CLOSE_WAIT_MS) != FALSE;
+    if (!m_bWorkersJoined) {
+        // A worker that has not ended may still reach the board, the tiles, the controls
+        // and the thread-event list (Unregister would wait for its lock): all of it stays,
+        // the window hidden, until the destructor has seen that worker end.
+        return FALSE;
     }
     m_solution.m_threadEvents.Unregister(static_cast<IThreadEvents*>(this));
-    m_bWorkersJoined = m_solution.WaitForAllThreads(kJoinWaitMs) == WAIT_OBJECT_0;
-    if (m_bWorkersJoined) {
-        FreeBoard();
-    }
+    FreeBoard();
     return CDialog::DestroyWindow();
 }
 
@@ -529,11 +544,7 @@ void CPuzzleDlg::StartSolve() {
 }
 
 void CPuzzleDlg::EndSolve() {
-    {
-        std::lock_guard<std::mutex> lock(m_solveMutex);
-        m_bSolveInProgress.store(false, std::memory_order_release);
-    }
-    m_solveEnded.notify_all();
+    m_bSolveInProgress.store(false, std::memory_order_release);
 }
 
 void CPuzzleDlg::OnSolvePuzzle() {
@@ -565,47 +576,67 @@ void CPuzzleDlg::OnThreadStatus(CWorkerThread*) {}
 
 void CPuzzleDlg::OnThreadBegin(CWorkerThread*) {}
 
+// Locks and waits around a solve's edges. The worker runs OnWorkBegin and OnThreadEnd
+// holding the thread-event list's lock, and OnTileMove holding the move list's lock, and
+// in each it waits for the user-interface thread to carry out its window calls.
+// - The user-interface thread takes the thread-event list's lock only in Register
+//   (OnInitDialog, before any worker), in Unregister (the close, after every worker has
+//   ended, or the destructor after the join), and in the OnThreadStatus notice of a
+//   failed Start (StartSolve). A start is only possible once "solve in progress" is clear,
+//   and that clears in OnSolveEnd, the last thing the ending worker waits for: from then
+//   on it holds the lock only to return, and waits for nobody.
+// - The user-interface thread never takes the move list's lock (Reset and hand moves
+//   report to this dialog directly).
+// - Once the close has begun, every window call a worker makes returns at once, so no
+//   worker waits for the user-interface thread while the close waits for the worker.
 void CPuzzleDlg::OnWorkBegin(CWorkerThread*) {
     if (m_bAbort.load()) {
         return;
     }
-    EnableControl(IDOK, FALSE);
-    EnableControl(IDC_RESET_PUZZLE, FALSE);
-    EnableControl(IDC_PICTURE_LIST, FALSE);
-    SetControlText(IDC_SOLVE_PUZZLE, "Cancel");
+    SendMessage(WM_SOLVE_BEGIN);
+}
+
+LRESULT CPuzzleDlg::OnSolveBegin(WPARAM, LPARAM) {
+    if (!m_bAbort.load()) {
+        EnableControl(IDOK, FALSE);
+        EnableControl(IDC_RESET_PUZZLE, FALSE);
+        EnableControl(IDC_PICTURE_LIST, FALSE);
+        SetControlText(IDC_SOLVE_PUZZLE, "Cancel");
+    }
+    return 1;
 }
 
 void CPuzzleDlg::OnThreadEnd(CWorkerThread*) {
-    // However this ends, the solve is over for the dialog once it has. It ends exactly
-    // once: a new solve may start as soon as it has, and its flag must not be cleared by
-    // this one's end.
-    struct SolveEnd {
-        CPuzzleDlg& dlg;
-        bool pending = true;
-        void Now() {
-            if (pending) {
-                pending = false;
-                dlg.EndSolve();
-            }
-        }
-        ~SolveEnd() { Now(); }
-    } solveEnd{*this};
+    // However this ends, the solve is over for the dialog once it has, exactly once: in
+    // OnSolveEnd when the user-interface thread carries it out, here when the close
+    // refused it (then no newer solve can have started).
+    bool ended = false;
+    try {
+        ended = !m_bAbort.load() && SendMessage(WM_SOLVE_END) != 0;
+    } catch (...) {
+    }
+    if (!ended) {
+        EndSolve();
+    }
+}
 
-    if (m_bAbort.load()) {
-        return;
+LRESULT CPuzzleDlg::OnSolveEnd(WPARAM, LPARAM) {
+    // The solved display, the controls, the Auto-Run timer and the end of "solve in
+    // progress" together: an expiry, however soon, finds the dialog idle, and a click
+    // never meets the controls half-way.
+    if (!m_bAbort.load()) {
+        UpdateSolvedDisplay();
+        EnableControl(IDOK, TRUE);
+        SetControlText(IDC_SOLVE_PUZZLE, "Solve");
+        if (IsAutoRunChecked()) {
+            SetTimer(m_nTimerId, m_nAutoRunDelay, nullptr);
+        } else {
+            EnableControl(IDC_RESET_PUZZLE, TRUE);
+            EnableControl(IDC_PICTURE_LIST, TRUE);
+        }
     }
-    UpdateSolvedDisplay();
-    EnableControl(IDOK, TRUE);
-    SetControlText(IDC_SOLVE_PUZZLE, "Solve");
-    if (IsAutoRunChecked()) {
-        // The solve is over before the timer can fire, so its expiry always finds the
-        // dialog idle and moves on, however short the delay.
-        solveEnd.Now();
-        SetTimer(m_nTimerId, m_nAutoRunDelay, nullptr);
-    } else {
-        EnableControl(IDC_RESET_PUZZLE, TRUE);
-        EnableControl(IDC_PICTURE_LIST, TRUE);
-    }
+    EndSolve();
+    return 1;
 }
 
 void CPuzzleDlg::OnSelchangePicture() {

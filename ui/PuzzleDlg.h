@@ -10,17 +10,15 @@
 #include "ui/TileButton.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 // Control id of tile 0; tile t has TILE_ID_BASE + t.
 inline constexpr UINT TILE_ID_BASE = 9000;
 // A slide is cut into this many steps, with a pause after each.
 inline constexpr int SLIDE_STEPS = 6;
 inline constexpr DWORD SLIDE_STEP_DELAY_MS = 10;
-// How long the close waits for a cancelled solve to wind down.
+// How long the close waits for a cancelled solve to wind down and its worker to end.
 inline constexpr DWORD CLOSE_WAIT_MS = 1000;
 
 enum SlideDirection { SLIDE_UP = 0, SLIDE_DOWN = 1, SLIDE_LEFT = 2, SLIDE_RIGHT = 3 };
@@ -52,7 +50,8 @@ public:
     BOOL MoveTileByHand(int nTile);
     void StartSolve();
 
-    // True from StartSolve until the end of that solve's OnThreadEnd.
+    // True from StartSolve until that solve's end step (OnSolveEnd) has run, or its
+    // OnThreadEnd once the close has begun.
     bool IsSolveInProgress() const { return m_bSolveInProgress.load(std::memory_order_acquire); }
 
     // ---- Seams for tests; the program itself never calls them.
@@ -91,6 +90,8 @@ protected:
     void OnSelchangePicture();
     void OnTimer(UINT_PTR nIDEvent);
     void OnAutoRun();
+    LRESULT OnSolveBegin(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSolveEnd(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -131,8 +132,6 @@ private:
     // (before the worker sets it and after it clears it): no hand move, Reset, rebuild
     // or second start may run while a worker can still touch the board.
     std::atomic<bool> m_bSolveInProgress;
-    std::mutex m_solveMutex;
-    std::condition_variable m_solveEnded;
     // Row of g_pictures the current board was built from.
     int m_nPictureRow;
     // False once a close found a worker it could not join; what it may touch is then

@@ -63,6 +63,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -770,6 +771,10 @@ void AfxAllowCrossThreadCalls();
 BOOL AfxIsRefusingCrossThreadCalls();
 // TRUE on the user-interface thread (or when the toolkit has not been started).
 BOOL AfxIsUiThread();
+// Serves the user-interface thread's events (not user input) until done() gives true or
+// dwMilliseconds have passed; done() is asked at least every few milliseconds. TRUE when
+// done() held. Off the user-interface thread it only waits.
+BOOL AfxPumpMessagesUntil(const std::function<bool()>& done, DWORD dwMilliseconds);
 
 class CButton : public CWnd {
 public:

@@ -1,21 +1,31 @@
 // The user-interface thread and the hand-over of window operations from other threads.
 // A caller off that thread queues its operation under a std::mutex, wakes the
-// user-interface thread through an eventfd that a QSocketNotifier watches, and waits on a
-// condition variable for the reply (after watching for it briefly, since most operations
-// take microseconds); no Qt function is ever called off that thread, and
+// user-interface thread through an eventfd that a QSocketNotifier watches, and sleeps on a
+// condition variable until the reply; no Qt function is ever called off that thread, and
 // every hand-over is visible to ThreadSanitizer through the standard library.
+//
+// Fairness: each wake-up serves at most kBatch operations and goes back to the event
+// loop, so input, paint and timers are served between a worker's calls however fast it
+// makes them. Nobody spins: a caller sleeps until its reply, and the user-interface thread
+// does not stay for a next call that may never come.
 
 #include "platform/window/detail/Internal.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <chrono>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <thread>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -25,10 +35,11 @@ namespace {
 
 class Dispatcher {
 public:
-    void Start() {
+    // False when the hand-over cannot be set up (no eventfd): nothing is started.
+    bool Start() {
         int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (fd < 0) {
-            return; // no hand-over possible: cross-thread calls are refused below
+            return false;
         }
         m_fd = fd;
         m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
@@ -39,6 +50,7 @@ public:
             m_refusing = false;
         }
         m_started.store(true, std::memory_order_release);
+        return true;
     }
 
     bool Started() const { return m_started.load(std::memory_order_acquire); }
@@ -66,13 +78,7 @@ public:
             m_pending.fetch_add(1, std::memory_order_release);
         }
         Wake();
-        // Most operations take microseconds: watch for the reply a moment before sleeping,
-        // which saves a wake-up per call.
-        const auto spinEnd = Clock::now() + kCallerSpin;
-        while (!Finished(request) && Clock::now() < spinEnd) {
-            std::this_thread::yield();
-        }
-        if (!Finished(request)) {
+        {
             std::unique_lock lock(m_mutex);
             m_replied.wait(lock, [&] { return Finished(request); });
         }
@@ -118,12 +124,8 @@ public:
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    // How long a caller watches for its reply before it sleeps, and how long the
-    // user-interface thread stays for a caller's next operation (a slide makes several
-    // in a row) before it goes back to its event loop.
-    static constexpr auto kCallerSpin = std::chrono::microseconds(2000);
-    static constexpr auto kLinger = std::chrono::microseconds(200);
+    // Operations served per wake-up before the event loop has its turn again.
+    static constexpr int kBatch = 8;
 
     enum class State { Queued, Running, Done, Refused };
     struct Request {
@@ -161,15 +163,10 @@ private:
     void Drain() {
         std::uint64_t count = 0;
         [[maybe_unused]] ssize_t got = ::read(m_fd, &count, sizeof count);
-        auto lingerEnd = Clock::now() + kLinger;
-        for (;;) {
+        for (int served = 0; served < kBatch; ++served) {
             Request* request = Take();
             if (request == nullptr) {
-                if (Clock::now() >= lingerEnd) {
-                    return;
-                }
-                std::this_thread::yield();
-                continue;
+                return;
             }
             try {
                 (*request->fn)();
@@ -183,7 +180,11 @@ private:
                 request->state.store(State::Done, std::memory_order_release);
                 m_replied.notify_all();
             }
-            lingerEnd = Clock::now() + kLinger;
+        }
+        // The batch is used up with calls still waiting: come back for them once the
+        // event loop has served whatever else is due.
+        if (m_pending.load(std::memory_order_acquire) > 0) {
+            Wake();
         }
     }
 
@@ -216,9 +217,9 @@ QApplication*& OwnApplication() {
 }
 } // namespace
 
-void StartUi(int& argc, char** argv) {
+bool StartUi(int& argc, char** argv) {
     if (UiStarted()) {
-        return;
+        return true;
     }
     if (QApplication::instance() == nullptr) {
         // The toolkit's own event loop wakes for a queued operation in tens of
@@ -233,7 +234,15 @@ void StartUi(int& argc, char** argv) {
         OwnApplication() = new QApplication(s_argc, s_argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
-    TheDispatcher().Start();
+    if (!TheDispatcher().Start()) {
+        const int error = errno;
+        std::fprintf(stderr, "%s: cannot set up the user-interface thread's hand-over: %s\n",
+                     argc > 0 && argv[0] != nullptr ? argv[0] : "mosaiq", std::strerror(error));
+        delete OwnApplication();
+        OwnApplication() = nullptr;
+        return false;
+    }
+    return true;
 }
 
 void StopUi() {
@@ -285,4 +294,30 @@ BOOL AfxIsRefusingCrossThreadCalls() {
 
 BOOL AfxIsUiThread() {
     return afx::OnUiThread() ? TRUE : FALSE;
+}
+
+BOOL AfxPumpMessagesUntil(const std::function<bool()>& done, DWORD dwMilliseconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(dwMilliseconds);
+    if (!afx::UiStarted() || !afx::OnUiThread()) {
+        while (!done()) {
+            if (Clock::now() >= deadline) {
+                return done() ? TRUE : FALSE;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return TRUE;
+    }
+    // Bounds each wait for events, so a condition another thread changes without any
+    // event is still seen within a tick.
+    QTimer tick;
+    tick.start(2);
+    while (!done()) {
+        if (Clock::now() >= deadline) {
+            return done() ? TRUE : FALSE;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
+    }
+    return TRUE;
 }

@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QMoveEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -247,6 +249,35 @@ bool IsTimerArmed(HWND window, UINT_PTR nIDEvent, UINT* pElapse) {
         *pElapse = static_cast<UINT>(it->second->interval());
     }
     return true;
+}
+
+struct MoveRecorder::Filter : QObject {
+    QPointer<QWidget> widget;
+    std::vector<CPoint> positions;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget && event->type() == QEvent::Move) {
+            const QPoint at = static_cast<QMoveEvent*>(event)->pos();
+            positions.emplace_back(at.x(), at.y());
+        }
+        return false;
+    }
+};
+
+MoveRecorder::MoveRecorder(HWND window) : m_filter(std::make_unique<Filter>()) {
+    m_filter->widget = WidgetOf(window);
+    if (m_filter->widget) {
+        m_filter->widget->installEventFilter(m_filter.get());
+    }
+}
+
+MoveRecorder::~MoveRecorder() {
+    if (m_filter->widget) {
+        m_filter->widget->removeEventFilter(m_filter.get());
+    }
+}
+
+std::vector<CPoint> MoveRecorder::Positions() const {
+    return m_filter->positions;
 }
 
 bool IsShown(HWND window) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,21 @@ Image GrabWindow(HWND window);
 Image BitmapPixels(HBITMAP bitmap);
 // Saves the grabbed client area as a PNG file; false on failure.
 bool SaveScreenshot(HWND window, const std::string& pngPath);
+
+// The places (parent's client coordinates) a window is moved to while the recorder
+// lives, in order: a slide's steps, for instance.
+class MoveRecorder {
+public:
+    explicit MoveRecorder(HWND window);
+    ~MoveRecorder();
+    MoveRecorder(const MoveRecorder&) = delete;
+    MoveRecorder& operator=(const MoveRecorder&) = delete;
+    std::vector<CPoint> Positions() const;
+
+private:
+    struct Filter;
+    std::unique_ptr<Filter> m_filter;
+};
 
 // Live objects of the layer, readable from any thread.
 struct LiveObjects {

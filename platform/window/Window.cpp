@@ -1585,8 +1585,11 @@ INT_PTR CDialog::DoModal() {
     auto& stack = afx::ModalStack();
     stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
 
-    afx::CallSafely([&] { DestroyWindow(); });
-    if (m_hWnd != nullptr) {
+    // A DestroyWindow that gives FALSE with its window still there keeps it on purpose
+    // (another thread may still call through its controls) and destroys it later itself.
+    BOOL destroyed = TRUE;
+    afx::CallSafely([&] { destroyed = DestroyWindow(); });
+    if (m_hWnd != nullptr && destroyed) {
         CWnd::DestroyWindow();
     }
     return m_nModalResult;
@@ -1778,7 +1781,9 @@ CWnd* AfxGetMainWnd() {
 }
 
 int AfxWinMain(int argc, char** argv) {
-    afx::StartUi(argc, argv);
+    if (!afx::StartUi(argc, argv)) {
+        return 1;
+    }
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
         return 1;

@@ -99,10 +99,12 @@ void PuzzleDialogTest::TearDown() {
 }
 
 INT_PTR PuzzleDialogTest::RunDialog(const std::function<void(CPuzzleDlg&)>& script,
-                                    DWORD slideDelay, UINT autoRunDelay) {
+                                    DWORD slideDelay, std::optional<UINT> autoRunDelay) {
     CPuzzleDlg dlg;
     dlg.SetSlideStepDelay(slideDelay);
-    dlg.SetAutoRunDelay(autoRunDelay);
+    if (autoRunDelay) {
+        dlg.SetAutoRunDelay(*autoRunDelay);
+    }
     dlg.Solution().m_moveEvents.Register(&m_gate);
     m_gate.CloseAfter(1);
     const INT_PTR result = afxtest::RunModal(dlg, [&](CDialog&) {
@@ -142,9 +144,13 @@ void StopOpeningSolve(CPuzzleDlg& dlg, MoveGate& gate) {
 void EnterWaiting(CPuzzleDlg& dlg, const std::vector<std::int32_t>& board) {
     ASSERT_TRUE(dlg.LoadBoard(board.data()));
     ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_AUTO_RUN));
-    ASSERT_TRUE(dlg.IsSolveInProgress());
     ASSERT_TRUE(WaitUntilIdle(dlg));
     ASSERT_EQ(ReadControls(dlg), WaitingState());
+}
+
+void SendCommand(CPuzzleDlg& dlg, int nId, UINT nCode) {
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nId), static_cast<WORD>(nCode)),
+                    reinterpret_cast<LPARAM>(ItemWindow(dlg, nId)));
 }
 
 // ---- Boards

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,10 @@ protected:
     // harness presses Esc when the script leaves it open. The opening solve is held at
     // the gate after its first move (StopOpeningSolve or m_gate.Open go on from there).
     // Slides have no pauses unless `slideDelay` says otherwise; the Auto-Run wait is an
-    // hour unless changed, so expiries happen only when a test delivers them.
+    // hour unless changed, so expiries happen only when a test delivers them (none: the
+    // dialog's own).
     INT_PTR RunDialog(const std::function<void(CPuzzleDlg&)>& script, DWORD slideDelay = 0,
-                      UINT autoRunDelay = 3600 * 1000);
+                      std::optional<UINT> autoRunDelay = 3600 * 1000);
 
     // The gate is registered on every dialog RunDialog opens.
     MoveGate m_gate;
@@ -98,7 +100,12 @@ bool WaitUntilIdle(CPuzzleDlg& dlg);
 // lets the worker go on to its next cancel test and waits until the solve has ended.
 void StopOpeningSolve(CPuzzleDlg& dlg, MoveGate& gate);
 // From Manual with the given board, checks Auto-Run; waits until the solve ends (Waiting).
+// A short solve with no pauses may well end inside the click.
 void EnterWaiting(CPuzzleDlg& dlg, const std::vector<std::int32_t>& board);
+
+// A command that reaches the dialog whether or not a user could give it now (as one in
+// the moment between a start and the worker's first notification could).
+void SendCommand(CPuzzleDlg& dlg, int nId, UINT nCode);
 
 // ---- Boards
 

@@ -20,13 +20,6 @@ int SelectedPicture(CPuzzleDlg& dlg) {
     return static_cast<CComboBox*>(dlg.GetDlgItem(IDC_PICTURE_LIST))->GetCurSel();
 }
 
-// A command that reaches the dialog whether or not a user could give it now (as one in
-// the moment between a start and the worker's first notification could).
-void SendCommand(CPuzzleDlg& dlg, int nId, UINT nCode) {
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nId), static_cast<WORD>(nCode)),
-                    reinterpret_cast<LPARAM>(ItemWindow(dlg, nId)));
-}
-
 // Starts a solve of `board` from Manual and holds it after its first move.
 void HoldSolve(CPuzzleDlg& dlg, MoveGate& gate, const std::vector<std::int32_t>& board,
                int button = IDC_SOLVE_PUZZLE) {
@@ -414,12 +407,18 @@ TEST_F(PuzzleDialogTest, AboutBoxDuringASolveDoesNotPauseAutoRun) {
                 EXPECT_TRUE(afxtest::PumpUntil([&] { return SelectedPicture(dlg) == 1; }));
                 const int moves = m_gate.Moves();
                 EXPECT_TRUE(afxtest::PumpUntil([&] { return m_gate.Moves() > moves + 5; }));
+                // Held from its next move on (the worker needs this thread for every move,
+                // so it cannot finish meanwhile), so the Cancel below meets a running solve.
+                m_gate.CloseAfter(1);
+                EXPECT_TRUE(m_gate.WaitUntilHeld());
                 EXPECT_EQ(afxtest::ActiveModal(), &about);
                 EXPECT_TRUE(afxtest::PressEscape(about.GetSafeHwnd()));
             });
             ASSERT_TRUE(afxtest::ChooseContextMenuItem(dlg.GetSafeHwnd(), IDM_ABOUTBOX));
             EXPECT_TRUE(opened);
+            ASSERT_TRUE(dlg.IsSolveInProgress());
             ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE)); // Cancel
+            m_gate.Open();
             ASSERT_TRUE(WaitUntilIdle(dlg));
             EXPECT_EQ(ReadControls(dlg), ManualState());
             ExpectBoardAgrees(dlg);

@@ -160,6 +160,46 @@ TEST_F(DispatcherTest, ACallAlreadyRunningWhenTheRefusalComesIsCompleted) {
     });
 }
 
+TEST_F(DispatcherTest, AWorkerCallingBackToBackLeavesTimersAndEventsServed) {
+    // However fast a worker queues its next call, the user-interface thread gets back to
+    // its event loop between them: a timer keeps firing and the pump keeps returning.
+    TestDialog dialog;
+    std::atomic<int> fired{0};
+    dialog.onTimer = [&](TestDialog&, UINT_PTR) { ++fired; };
+    afxtest::RunModal(dialog, [&](CDialog& d) {
+        std::atomic<bool> stop{false};
+        std::atomic<int> calls{0};
+        std::thread worker([&] {
+            while (!stop.load()) {
+                d.SendMessage(WM_TEST_THREAD, 1, 0);
+                ++calls;
+            }
+        });
+        ASSERT_TRUE(PumpUntil([&] { return calls.load() > 0; }));
+        d.SetTimer(5, 1, nullptr);
+        const bool served = PumpUntil([&] { return fired.load() >= 20; });
+        stop = true;
+        worker.join();
+        d.KillTimer(5);
+        EXPECT_TRUE(served) << fired.load() << " expiries during " << calls.load() << " calls";
+        afxtest::PressEscape(d.m_hWnd);
+    });
+}
+
+TEST_F(DispatcherTest, WaitingWhileServingEventsSeesTimersAndEndsAtItsBound) {
+    TestDialog dialog;
+    std::atomic<int> fired{0};
+    dialog.onTimer = [&](TestDialog&, UINT_PTR) { ++fired; };
+    afxtest::RunModal(dialog, [&](CDialog& d) {
+        d.SetTimer(3, 1, nullptr);
+        EXPECT_TRUE(AfxPumpMessagesUntil([&] { return fired.load() >= 3; }, 30000));
+        d.KillTimer(3);
+        // A condition that never comes true: the wait ends after its bound, with FALSE.
+        EXPECT_FALSE(AfxPumpMessagesUntil([] { return false; }, 20));
+        afxtest::PressEscape(d.m_hWnd);
+    });
+}
+
 TEST_F(DispatcherTest, ClosingWhileAWorkerKeepsCallingNeverHangs) {
     // A worker hammering the dialog while it closes, as the solver's slides do: the close
     // refuses its calls, joins it, and only then destroys the window.

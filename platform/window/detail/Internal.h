@@ -28,8 +28,9 @@ namespace afx {
 // ---- User-interface thread and dispatcher
 
 // Starts the toolkit on the calling thread if it is not running yet; that thread becomes
-// the user-interface thread.
-void StartUi(int& argc, char** argv);
+// the user-interface thread. False, with a line on standard error, when the hand-over of
+// other threads' window operations cannot be set up.
+bool StartUi(int& argc, char** argv);
 // Ends the toolkit StartUi started (user-interface thread, every window gone): from then
 // on calls from other threads are refused.
 void StopUi();
