@@ -5,9 +5,11 @@
 #include "platform/kernel/Kernel.h"
 #include "ui/Pictures.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -16,6 +18,11 @@ namespace {
 // that no user action, expiry or start can come between.
 constexpr UINT WM_SOLVE_BEGIN = WM_USER + 1;
 constexpr UINT WM_SOLVE_END = WM_USER + 2;
+// A tile's place in the client area (wParam the tile, lParam the CRect to fill), and one
+// step of a slide (wParam the tile, lParam its new CRect) with its repaint: one hand-over
+// each for a worker instead of two, since a slide makes a hundred of them a second.
+constexpr UINT WM_TILE_PLACE = WM_USER + 3;
+constexpr UINT WM_SLIDE_STEP = WM_USER + 4;
 
 // Controls below the picture, in the order SizeToPicture moves them.
 constexpr int kControlsBelowPicture[] = {IDOK, IDC_SOLVE_PUZZLE, IDC_RESET_PUZZLE, IDC_AUTO_RUN,
@@ -62,6 +69,8 @@ ON_WM_TIMER()
 ON_BN_CLICKED(IDC_AUTO_RUN, &CPuzzleDlg::OnAutoRun)
 ON_MESSAGE(WM_SOLVE_BEGIN, &CPuzzleDlg::OnSolveBegin)
 ON_MESSAGE(WM_SOLVE_END, &CPuzzleDlg::OnSolveEnd)
+ON_MESSAGE(WM_TILE_PLACE, &CPuzzleDlg::OnTilePlace)
+ON_MESSAGE(WM_SLIDE_STEP, &CPuzzleDlg::OnSlideStep)
 END_MESSAGE_MAP()
 
 // ---- Opening and layout
@@ -359,9 +368,7 @@ void CPuzzleDlg::OnTileMove(std::int32_t row, std::int32_t col) {
     if (pTile == nullptr) {
         return; // a report of the blank's own cell: there is no tile to slide
     }
-    CRect rc;
-    pTile->GetWindowRect(&rc);
-    ScreenToClient(&rc);
+    const CRect rc = TilePlace(pTile);
 
     const int br = m_nBlankPos / n;
     const int bc = m_nBlankPos % n;
@@ -406,10 +413,32 @@ void CPuzzleDlg::OnTileMove(std::int32_t row, std::int32_t col) {
     Sleep(0);
 }
 
+CRect CPuzzleDlg::TilePlace(CWnd* pTile) {
+    CRect rc(0, 0, 0, 0); // what a refused call leaves
+    SendMessage(WM_TILE_PLACE, reinterpret_cast<WPARAM>(pTile), reinterpret_cast<LPARAM>(&rc));
+    return rc;
+}
+
+LRESULT CPuzzleDlg::OnTilePlace(WPARAM wParam, LPARAM lParam) {
+    auto* pTile = reinterpret_cast<CWnd*>(wParam);
+    auto* pRect = reinterpret_cast<CRect*>(lParam);
+    pTile->GetWindowRect(pRect);
+    ScreenToClient(pRect);
+    return 1;
+}
+
+void CPuzzleDlg::SlideStep(CWnd* pTile, const CRect& rc) {
+    SendMessage(WM_SLIDE_STEP, reinterpret_cast<WPARAM>(pTile), reinterpret_cast<LPARAM>(&rc));
+}
+
+LRESULT CPuzzleDlg::OnSlideStep(WPARAM wParam, LPARAM lParam) {
+    reinterpret_cast<CWnd*>(wParam)->MoveWindow(reinterpret_cast<const CRect*>(lParam), TRUE);
+    UpdateWindow();
+    return 1;
+}
+
 void CPuzzleDlg::AnimateTileMove(CWnd* pTile, const CRect& target, SlideDirection direction) {
-    CRect cur;
-    pTile->GetWindowRect(&cur);
-    ScreenToClient(&cur);
+    CRect cur = TilePlace(pTile);
 
     int distance = 0;
     int dx = 0;
@@ -434,23 +463,27 @@ void CPuzzleDlg::AnimateTileMove(CWnd* pTile, const CRect& target, SlideDirectio
     }
 
     // Under SLIDE_STEPS pixels there is no whole step to make: straight to the target.
+    // Each pause ends on a beat counted from the slide's start, so the time the window
+    // calls take is not added to the pauses: a slide lasts its steps' pauses, no more.
     const int step = distance / SLIDE_STEPS;
     if (step > 0) {
+        const auto slideStart = std::chrono::steady_clock::now();
+        int beats = 0;
         for (int k = 1; k <= distance - distance % step; k += step) {
             if (m_bAbort.load()) {
                 return;
             }
             cur.OffsetRect(dx * step, dy * step);
-            pTile->MoveWindow(&cur, TRUE);
-            UpdateWindow();
-            Sleep(m_nSlideStepDelay);
+            SlideStep(pTile, cur);
+            ++beats;
+            std::this_thread::sleep_until(slideStart +
+                                          beats * std::chrono::milliseconds(m_nSlideStepDelay));
         }
     }
     if (m_bAbort.load()) {
         return;
     }
-    pTile->MoveWindow(&target, TRUE);
-    UpdateWindow();
+    SlideStep(pTile, target);
 }
 
 void CPuzzleDlg::ShowTile(CTileButton& tile, int nCmdShow) {

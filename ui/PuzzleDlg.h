@@ -92,10 +92,16 @@ protected:
     void OnAutoRun();
     LRESULT OnSolveBegin(WPARAM wParam, LPARAM lParam);
     LRESULT OnSolveEnd(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTilePlace(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSlideStep(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     CRect CellRect(int cell) const;
+    // A tile's rectangle in the client area; a slide step (move and repaint). Each is one
+    // window operation however many calls it makes.
+    CRect TilePlace(CWnd* pTile);
+    void SlideStep(CWnd* pTile, const CRect& rc);
     void FreeBoard();
     void ShowTile(CTileButton& tile, int nCmdShow);
     void SetAllRaised(BOOL bRaised);

@@ -1,6 +1,8 @@
-// The animated solve against its floor (six 10 ms pauses a move) and the time a close
-// takes when it lands in the middle of a solve, on the real dialog (offscreen platform
-// unless QT_QPA_PLATFORM says otherwise).
+// The animated solve against its floor (six 10 ms pauses a move) and the processor share
+// it takes, the time a close takes when it lands in the middle of a solve, a single
+// cross-thread window call, and the longest the user-interface thread stays away from
+// its event loop while a worker calls back to back; on the real dialog (offscreen
+// platform unless QT_QPA_PLATFORM says otherwise).
 
 #include "board/Board.h"
 #include "platform/window/Afx.h"
@@ -12,12 +14,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -57,6 +63,12 @@ private:
     std::atomic<int> m_moves{0};
 };
 
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
 std::vector<std::int32_t> ShuffledBoard(unsigned seed) {
     return ShuffledBoardFromSeed(kGrid, seed);
 }
@@ -86,11 +98,13 @@ void WithDialog(const std::function<void(CPuzzleDlg&, MoveCounter&)>& measure) {
 void BM_AnimatedSolve(benchmark::State& state) {
     const auto board = ShuffledBoard(static_cast<unsigned>(state.range(0)));
     double totalMs = 0;
+    double totalCpuMs = 0;
     int totalMoves = 0;
     for (auto _ : state) {
         WithDialog([&](CPuzzleDlg& dlg, MoveCounter& counter) {
             dlg.LoadBoard(board.data());
             const int before = counter.Moves();
+            const double cpuBefore = ProcessCpuMs();
             const auto start = std::chrono::steady_clock::now();
             afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE);
             afxtest::PumpUntil([&] { return !dlg.IsSolveInProgress(); }, std::chrono::seconds(120));
@@ -98,6 +112,7 @@ void BM_AnimatedSolve(benchmark::State& state) {
                 std::chrono::steady_clock::now() - start;
             state.SetIterationTime(elapsed.count() / 1000.0);
             totalMs += elapsed.count();
+            totalCpuMs += ProcessCpuMs() - cpuBefore;
             totalMoves += counter.Moves() - before;
         });
     }
@@ -105,6 +120,8 @@ void BM_AnimatedSolve(benchmark::State& state) {
     state.counters["moves"] = totalMoves / static_cast<double>(state.iterations());
     state.counters["ms_per_move"] = msPerMove;
     state.counters["over_floor_pct"] = (msPerMove / kFloorMsPerMove - 1.0) * 100.0;
+    // Both threads together, as a share of one core.
+    state.counters["cpu_pct"] = totalMs > 0 ? 100.0 * totalCpuMs / totalMs : 0.0;
 }
 BENCHMARK(BM_AnimatedSolve)
     ->Arg(1)
@@ -132,6 +149,75 @@ void BM_CloseDuringSolve(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CloseDuringSolve)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One window call from another thread, there and back, with the user-interface thread
+// waiting in its event loop.
+void BM_CrossThreadCall(benchmark::State& state) {
+    constexpr int kCalls = 2000;
+    for (auto _ : state) {
+        WithDialog([&](CPuzzleDlg& dlg, MoveCounter&) {
+            std::atomic<bool> done{false};
+            std::chrono::duration<double> elapsed{};
+            double cpuMs = 0;
+            std::thread worker([&] {
+                CWnd* ok = dlg.GetDlgItem(IDOK);
+                const double cpuBefore = ProcessCpuMs();
+                const auto start = std::chrono::steady_clock::now();
+                for (int i = 0; i < kCalls; ++i) {
+                    ok->IsWindowEnabled();
+                }
+                elapsed = std::chrono::steady_clock::now() - start;
+                cpuMs = ProcessCpuMs() - cpuBefore;
+                done = true;
+            });
+            afxtest::PumpUntil([&] { return done.load(); });
+            worker.join();
+            state.SetIterationTime(elapsed.count() / kCalls);
+            // Both threads' processor time per call (the pump's own tick included).
+            state.counters["cpu_us_per_call"] = 1000.0 * cpuMs / kCalls;
+        });
+    }
+}
+BENCHMARK(BM_CrossThreadCall)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// While a worker makes window calls back to back, the longest time between two turns of
+// the user-interface thread's event loop (each turn serves input, paint and timers).
+void BM_EventLoopGapUnderBackToBackCalls(benchmark::State& state) {
+    for (auto _ : state) {
+        WithDialog([&](CPuzzleDlg& dlg, MoveCounter&) {
+            std::atomic<bool> stop{false};
+            std::atomic<int> calls{0};
+            std::thread worker([&] {
+                CWnd* ok = dlg.GetDlgItem(IDOK);
+                while (!stop.load()) {
+                    ok->IsWindowEnabled();
+                    ++calls;
+                }
+            });
+            using Clock = std::chrono::steady_clock;
+            const auto start = Clock::now();
+            auto last = start;
+            std::chrono::duration<double, std::milli> longest{};
+            afxtest::PumpUntil(
+                [&] {
+                    const auto now = Clock::now();
+                    longest =
+                        std::max<std::chrono::duration<double, std::milli>>(longest, now - last);
+                    last = now;
+                    return now - start > std::chrono::milliseconds(1000);
+                },
+                std::chrono::seconds(300));
+            stop = true;
+            worker.join();
+            state.SetIterationTime(longest.count() / 1000.0);
+            state.counters["calls_per_s"] = calls.load();
+        });
+    }
+}
+BENCHMARK(BM_EventLoopGapUnderBackToBackCalls)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -175,11 +175,12 @@ private:
             }
             {
                 // The caller may return as soon as it sees Done: nothing of the request is
-                // touched after this store.
+                // touched after this store. The wake-up comes after the lock is let go, so
+                // the woken caller does not at once block on it again.
                 std::lock_guard lock(m_mutex);
                 request->state.store(State::Done, std::memory_order_release);
-                m_replied.notify_all();
             }
+            m_replied.notify_all();
         }
         // The batch is used up with calls still waiting: come back for them once the
         // event loop has served whatever else is due.
