@@ -32,6 +32,8 @@ set(CPACK_PACKAGE_VENDOR "Vexa Development Team")
 set(CPACK_PACKAGE_CONTACT "${MOSAIQ_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sliding-tile puzzle that solves itself")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The package and CPack's staging folder go to the build tree, wherever cpack runs from.
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}")
 # The programs are stripped as dh_strip does it, symbols and notes included.
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/MosaiqStripPackage.cmake")
 set(CPACK_MOSAIQ_STRIP "${CMAKE_STRIP}")

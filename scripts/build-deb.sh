@@ -14,7 +14,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOSAIQ_BENCHMARKS=O
 # Only what the package holds; the tests are built and run by ./test.sh.
 cmake --build "$build" --target mosaiq mosaiq-solve mosaiq_man_pages mosaiq_package_changelog
 rm -f "$build"/mosaiq_*.deb
-(cd "$build" && cpack -G DEB)
+cpack --config "$build/CPackConfig.cmake" -G DEB
 debs=("$build"/mosaiq_*.deb)
 if [[ ${#debs[@]} -ne 1 || ! -f "${debs[0]}" ]]; then
   echo "build-deb: expected one package in $build, found: ${debs[*]}" >&2
