@@ -12,7 +12,7 @@ const char kHelp[] = R"(usage: mosaiq [--help | --version] [toolkit options]
 Opens the Mosaiq puzzle window: one of nine pictures cut into a 5 x 5 sliding-tile
 puzzle, shuffled, and solved by the program itself, move by move.
 
-  --help       print this help and exit
+  -h, --help   print this help and exit
   --version    print the version and exit
 
 Other arguments go to the toolkit, for example -platform NAME or -display DISPLAY.

@@ -13,14 +13,16 @@ namespace {
 const std::string kTool = std::string("'") + MOSAIQ_SOLVE_PATH + "'";
 
 TEST(MosaiqSolveCli, HelpPrintsTheUsageOnStandardOutput) {
-    const CProgramRun run = RunProgram(kTool + " --help");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(run.out.starts_with("usage: mosaiq-solve ROWS COLS T0 ... Tn-1\n")) << run.out;
-    for (const char* part :
-         {"mosaiq-solve -\n", "--seed S", "--all-seeds", "--version", "moves: N", "path: MOVES",
-          "board: T0", "solved: yes | no", "Exit status: 0 solved; 1 ", "2 bad input"}) {
-        EXPECT_NE(run.out.find(part), std::string::npos) << part;
+    for (const char* help : {" --help", " -h"}) {
+        const CProgramRun run = RunProgram(kTool + help);
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_EQ(run.err, "") << help;
+        EXPECT_TRUE(run.out.starts_with("usage: mosaiq-solve ROWS COLS T0 ... Tn-1\n")) << run.out;
+        for (const char* part :
+             {"mosaiq-solve -\n", "--seed S", "--all-seeds", "--version", "moves: N", "path: MOVES",
+              "board: T0", "solved: yes | no", "Exit status: 0 solved; 1 ", "2 bad input"}) {
+            EXPECT_NE(run.out.find(part), std::string::npos) << help << ": " << part;
+        }
     }
 }
 

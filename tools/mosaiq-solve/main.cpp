@@ -59,7 +59,7 @@ Solves a sliding-tile board with the Mosaiq solver and prints the blank's moves.
                          "start: T0 ... T24" with that board comes first
   --all-seeds            solve the boards of all 65536 seeds and print one line:
                          seeds: 65536 min: A median: B mean: C max: D unsolved: E
-  --help                 print this help and exit
+  -h, --help             print this help and exit
   --version              print the version and exit
 
 A solved board prints four lines:
