@@ -2,13 +2,16 @@
 // benchmarks.
 //
 //   mosaiq-solve ROWS COLS T0 T1 ... Tn-1   solve this board (row-major, 0 = blank)
+//   mosaiq-solve -                          the same board words from standard input
 //   mosaiq-solve --seed S                   the 5 x 5 board of shuffle seed S (0..65535)
 //   mosaiq-solve --all-seeds                figures over all 65536 seeds
+//   mosaiq-solve --help | --version
 //
 // Exit 0 when solved, 1 when the board cannot be solved by sliding (the solver still
 // runs and its result is printed), 2 on bad input with a one-line reason on stderr.
 // Every board is checked before it reaches the solver, which trusts its input.
 
+#include "MosaiqVersion.h"
 #include "board/Board.h"
 #include "solver/Solvability.h"
 #include "solver/TileSolver.h"
@@ -22,6 +25,7 @@
 #include <new>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -36,7 +40,41 @@ constexpr int kExitBadInput = 2;
 constexpr int kSeedGridSize = 5;
 constexpr unsigned kSeedCount = 65536;
 
-const char kUsage[] = "usage: mosaiq-solve ROWS COLS T0 ... Tn-1 | --seed S | --all-seeds";
+const char kUsage[] =
+    "usage: mosaiq-solve ROWS COLS T0 ... Tn-1 | - | --seed S | --all-seeds | --help | --version";
+
+const char kHelp[] = R"(usage: mosaiq-solve ROWS COLS T0 ... Tn-1
+       mosaiq-solve -
+       mosaiq-solve --seed S
+       mosaiq-solve --all-seeds
+       mosaiq-solve --help | --version
+
+Solves a sliding-tile board with the Mosaiq solver and prints the blank's moves.
+
+  ROWS COLS T0 ... Tn-1  the board row by row: both sides at least 2, then the
+                         tiles 0 .. ROWS*COLS-1, each once, 0 for the blank
+  -                      read ROWS COLS T0 ... from standard input instead,
+                         separated by any white space
+  --seed S               the 5 x 5 board of shuffle seed S (0 .. 65535); a line
+                         "start: T0 ... T24" with that board comes first
+  --all-seeds            solve the boards of all 65536 seeds and print one line:
+                         seeds: 65536 min: A median: B mean: C max: D unsolved: E
+  -h, --help             print this help and exit
+  --version              print the version and exit
+
+A solved board prints four lines:
+  moves: N               how many moves the blank made
+  path: MOVES            the blank's moves in order, U D L R (empty for none)
+  board: T0 ... Tn-1     the board after the solve
+  solved: yes | no
+
+Exit status: 0 solved; 1 the board cannot be solved by sliding (the result is
+still printed, with "solved: no"); 2 bad input, with a one-line reason on
+standard error.
+)";
+
+// Longest stretch of a bad word that is quoted back in a reason.
+constexpr std::size_t kMaxQuoted = 40;
 
 // Thrown for input that must not reach the solver, with the reason to show.
 struct CBadInput {
@@ -99,6 +137,9 @@ public:
 };
 
 std::string Quoted(std::string_view text) {
+    if (text.size() > kMaxQuoted) {
+        return "'" + std::string(text.substr(0, kMaxQuoted)) + "...'";
+    }
     return "'" + std::string(text) + "'";
 }
 
@@ -161,9 +202,13 @@ std::vector<std::int32_t> SeedBoard(unsigned seed) {
     return ShuffledBoardFromSeed(kSeedGridSize, seed);
 }
 
-int RunBoard(int argc, char** argv) {
-    const std::int64_t rows = ParseInteger(argv[1], "ROWS");
-    const std::int64_t cols = ParseInteger(argv[2], "COLS");
+// The board's words, ROWS COLS T0 ... Tn-1, from the command line or standard input.
+int RunBoard(std::span<const std::string_view> words) {
+    if (words.size() < 2) {
+        throw CBadInput{"wrong count: ROWS and COLS are needed; " + std::string(kUsage)};
+    }
+    const std::int64_t rows = ParseInteger(words[0], "ROWS");
+    const std::int64_t cols = ParseInteger(words[1], "COLS");
     if (rows < 2 || cols < 2) {
         throw CBadInput{"side below 2: " + std::to_string(rows) + " x " + std::to_string(cols)};
     }
@@ -174,7 +219,7 @@ int RunBoard(int argc, char** argv) {
                         std::to_string(cols)};
     }
     const std::int64_t cells = rows * cols;
-    const std::int64_t given = argc - 3;
+    const auto given = static_cast<std::int64_t>(words.size()) - 2;
     if (given != cells) {
         throw CBadInput{"wrong count: a " + std::to_string(rows) + " x " + std::to_string(cols) +
                         " board needs " + std::to_string(cells) + " tiles, got " +
@@ -183,7 +228,7 @@ int RunBoard(int argc, char** argv) {
     std::vector<std::int32_t> board(static_cast<std::size_t>(cells));
     std::vector<bool> seen(static_cast<std::size_t>(cells), false);
     for (std::int64_t i = 0; i < cells; ++i) {
-        const std::int64_t tile = ParseInteger(argv[3 + i], "tile");
+        const std::int64_t tile = ParseInteger(words[static_cast<std::size_t>(2 + i)], "tile");
         if (tile < 0 || tile >= cells) {
             throw CBadInput{"tile out of range: " + std::to_string(tile) + " (0 .. " +
                             std::to_string(cells - 1) + ")"};
@@ -243,11 +288,61 @@ int RunAllSeeds(int argc) {
     return unsolved == 0 ? kExitSolved : kExitUnsolvable;
 }
 
+// Standard input split at white space (space, tab, newline, carriage return, vertical
+// tab, form feed), as the shell splits a command line.
+int RunStandardInput(int argc) {
+    if (argc != 2) {
+        throw CBadInput{"wrong count: - takes the board from standard input only"};
+    }
+    std::string text;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        text.append(buffer, got);
+    }
+    if (std::ferror(stdin)) {
+        throw CBadInput{"cannot read standard input"};
+    }
+    constexpr std::string_view kSpace = " \t\n\r\v\f";
+    std::vector<std::string_view> words;
+    const std::string_view all = text;
+    std::size_t at = all.find_first_not_of(kSpace);
+    while (at != std::string_view::npos) {
+        const std::size_t end = all.find_first_of(kSpace, at);
+        words.push_back(all.substr(at, end == std::string_view::npos ? end : end - at));
+        at = all.find_first_not_of(kSpace, end);
+    }
+    if (words.empty()) {
+        throw CBadInput{"wrong count: no board on standard input, ROWS COLS T0 ... expected"};
+    }
+    return RunBoard(words);
+}
+
+// --help and --version print on standard output and take nothing more.
+int PrintAndExit(int argc, std::string_view option, const char* text) {
+    if (argc != 2) {
+        throw CBadInput{"wrong count: " + std::string(option) + " takes no argument"};
+    }
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+        throw CBadInput{"cannot write standard output"};
+    }
+    return kExitSolved;
+}
+
 int Run(int argc, char** argv) {
     if (argc < 2) {
         throw CBadInput{kUsage};
     }
     const std::string_view first = argv[1];
+    if (first == "--help" || first == "-h") {
+        return PrintAndExit(argc, first, kHelp);
+    }
+    if (first == "--version") {
+        return PrintAndExit(argc, first, "mosaiq-solve " MOSAIQ_VERSION "\n");
+    }
+    if (first == "-") {
+        return RunStandardInput(argc);
+    }
     if (first == "--seed") {
         return RunSeed(argc, argv);
     }
@@ -257,10 +352,8 @@ int Run(int argc, char** argv) {
     if (first.starts_with("--")) {
         throw CBadInput{"unknown option " + Quoted(first) + "; " + kUsage};
     }
-    if (argc < 3) {
-        throw CBadInput{"wrong count: ROWS and COLS are needed; " + std::string(kUsage)};
-    }
-    return RunBoard(argc, argv);
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    return RunBoard(words);
 }
 
 } // namespace

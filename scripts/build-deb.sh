@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the Debian package of the tree, mosaiq_<version>_<architecture>.deb, in the top
+# folder: a release build of its own (in build-deb/) with Debian's hardening flags, then
+# CPack's DEB generator. Prints the package's name last.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+scripts/ensure-packages.sh
+build=build-deb
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CXXFLAGS LDFLAGS
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOSAIQ_BENCHMARKS=OFF
+# Only what the package holds; the tests are built and run by ./test.sh.
+cmake --build "$build" --target mosaiq mosaiq-solve mosaiq_man_pages mosaiq_package_changelog
+rm -f "$build"/mosaiq_*.deb
+cpack --config "$build/CPackConfig.cmake" -G DEB
+debs=("$build"/mosaiq_*.deb)
+if [[ ${#debs[@]} -ne 1 || ! -f "${debs[0]}" ]]; then
+  echo "build-deb: expected one package in $build, found: ${debs[*]}" >&2
+  exit 1
+fi
+rm -f mosaiq_*.deb
+mv "${debs[0]}" .
+echo "${debs[0]##*/}"
