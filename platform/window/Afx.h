@@ -634,6 +634,11 @@ public:
     // parent's client coordinates.
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
+    // Grows a client rectangle (screen coordinates) into the window rectangle around it:
+    // the frame the window system draws around a top-level window, as far as it is known
+    // now (none before the window is first shown); child windows have none. MoveWindow
+    // takes the same frame off again, so the client size it gives never depends on it.
+    void CalcWindowRect(LPRECT lpClientRect) const;
 
     // Painting.
     void UpdateWindow(); // paints what is invalid, at once
@@ -898,6 +903,9 @@ LONG GetWindowLong(HWND hWnd, int nIndex);
 // SM_CXICON/SM_CYICON 32, SM_CYMENU 19 (more under a window manager whose frame is taller
 // than a classic dialog's), SM_CYCAPTION 18, all at 96 dpi; SM_CXSCREEN/SM_CYSCREEN.
 int GetSystemMetrics(int nIndex);
+// SPI_GETWORKAREA: the screen's area not taken by panels and docks (pvParam a RECT*).
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);
 
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
 HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpBitmapName);

@@ -1,0 +1,48 @@
+// What the desktop puts around and beside a top-level window: the frame the window
+// system draws, and the screen's work area.
+
+#include "platform/window/detail/Internal.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+using afx::Lookup;
+using afx::OnUi;
+using afx::WindowObject;
+
+void CWnd::CalcWindowRect(LPRECT lpClientRect) const {
+    if (lpClientRect == nullptr) {
+        return;
+    }
+    const QMargins frame = OnUi(QMargins(), [&] {
+        WindowObject* object = Lookup(m_hWnd);
+        if (object == nullptr || !object->widget || !object->widget->isWindow()) {
+            return QMargins();
+        }
+        const QRect outer = object->widget->frameGeometry();
+        const QRect inner = object->widget->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    });
+    lpClientRect->left -= frame.left();
+    lpClientRect->top -= frame.top();
+    lpClientRect->right += frame.right();
+    lpClientRect->bottom += frame.bottom();
+}
+
+BOOL SystemParametersInfo(UINT uiAction, UINT, void* pvParam, UINT) {
+    if (uiAction != SPI_GETWORKAREA || pvParam == nullptr) {
+        return FALSE;
+    }
+    const QRect area = OnUi(QRect(), [] {
+        QScreen* screen = afx::UiStarted() ? QGuiApplication::primaryScreen() : nullptr;
+        return screen != nullptr ? screen->availableGeometry() : QRect();
+    });
+    if (area.isEmpty()) {
+        return FALSE;
+    }
+    *static_cast<RECT*>(pvParam) =
+        RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    return TRUE;
+}
