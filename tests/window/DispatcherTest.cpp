@@ -168,17 +168,21 @@ TEST_F(DispatcherTest, AWorkerCallingBackToBackLeavesTimersAndEventsServed) {
     dialog.onTimer = [&](TestDialog&, UINT_PTR) { ++fired; };
     afxtest::RunModal(dialog, [&](CDialog& d) {
         std::atomic<bool> stop{false};
+        std::atomic<bool> stopped{false};
         std::atomic<int> calls{0};
         std::thread worker([&] {
             while (!stop.load()) {
                 d.SendMessage(WM_TEST_THREAD, 1, 0);
                 ++calls;
             }
+            stopped = true;
         });
-        ASSERT_TRUE(PumpUntil([&] { return calls.load() > 0; }));
+        EXPECT_TRUE(PumpUntil([&] { return calls.load() > 0; }));
         d.SetTimer(5, 1, nullptr);
         const bool served = PumpUntil([&] { return fired.load() >= 20; });
         stop = true;
+        // Its call in flight needs this thread.
+        EXPECT_TRUE(PumpUntil([&] { return stopped.load(); }));
         worker.join();
         d.KillTimer(5);
         EXPECT_TRUE(served) << fired.load() << " expiries during " << calls.load() << " calls";
