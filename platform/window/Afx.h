@@ -767,6 +767,10 @@ HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
 // runs the application object: InitInstance, then Run when it returned TRUE. The result is
 // the process exit code.
 int AfxWinMain(int argc, char** argv);
+// The name of the program's desktop entry without ".desktop" (for example
+// "org.example.App"), so that launchers and docks match its windows to the entry (the
+// Wayland app id follows it). Call before AfxWinMain; the text must outlive the program.
+void AfxSetDesktopFileName(const char* pszName);
 
 // The dialog is closing: from now on every window operation still queued or newly asked for
 // by another thread returns at once without running. Called on the user-interface thread;
