@@ -48,7 +48,8 @@ struct StressFigures {
 };
 
 // Runs the sequences on the calling thread, which must be the user-interface thread the
-// window layer was started on (afxtest::InitTestApplication).
+// window layer was started on (afxtest::InitTestApplication). With MOSAIQ_STRESS_VERBOSE
+// set to a number other than 0, every sequence's steps and time go to standard error.
 StressFigures RunStress(const StressConfig& config);
 
 // One line of figures, for the test log.
