@@ -1,14 +1,19 @@
-// The stress run's entry points: the settings from the environment and the run of the
-// sequences.
+// The stress run's entry points: the settings from the environment, the run of the
+// sequences and the body of a stress test.
 
 #include "tests/stress/StressDriver.h"
 
+#include "platform/window/TestSupport.h"
+#include "res/Resources.h"
 #include "tests/stress/SequenceRun.h"
 #include "tests/stress/Watchdog.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 
 namespace mosaiq_stress {
@@ -66,6 +71,16 @@ StressFigures RunStress(const StressConfig& config) {
     }
     figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return figures;
+}
+
+void RunStressTest(const StressConfig& defaults) {
+    afxtest::InitTestApplication();
+    RegisterMosaiqResources();
+    const StressFigures figures = RunStress(ConfigFromEnvironment(defaults));
+    std::cout << Summary(figures) << std::endl;
+    for (const std::string& failure : figures.failures) {
+        ADD_FAILURE() << failure;
+    }
 }
 
 } // namespace mosaiq_stress

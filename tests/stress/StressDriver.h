@@ -55,4 +55,9 @@ StressFigures RunStress(const StressConfig& config);
 // One line of figures, for the test log.
 std::string Summary(const StressFigures& figures);
 
+// The body of a stress test: starts the window layer on the calling thread, runs the
+// sequences of `defaults` as the environment overrides it, prints the summary and reports
+// each failing sequence as a test failure.
+void RunStressTest(const StressConfig& defaults);
+
 } // namespace mosaiq_stress
