@@ -28,3 +28,6 @@
 
 // The About item of the dialog's menu, as it arrives with WM_SYSCOMMAND.
 #define IDM_ABOUTBOX 0x0010
+// The Hint item of the dialog's menu, and its text.
+#define IDM_HINT 0x0020
+#define IDS_HINT 103

@@ -137,6 +137,7 @@ struct StringEntry {
 };
 const StringEntry kStrings[] = {
     {IDS_ABOUTBOX, "&About Mosaiq..."},
+    {IDS_HINT, "&Hint"},
 };
 
 } // namespace

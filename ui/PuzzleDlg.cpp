@@ -3,6 +3,7 @@
 #include "app/AboutDlg.h"
 #include "board/Board.h"
 #include "platform/kernel/Kernel.h"
+#include "solver/SolverPath.h"
 #include "ui/Pictures.h"
 
 #include <algorithm>
@@ -80,6 +81,10 @@ BOOL CPuzzleDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
     if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        std::string strHintMenu;
+        if (AfxLoadString(IDS_HINT, strHintMenu) && !strHintMenu.empty()) {
+            pSysMenu->AppendMenu(MF_STRING, IDM_HINT, strHintMenu.c_str());
+        }
         std::string strAboutMenu;
         if (AfxLoadString(IDS_ABOUTBOX, strAboutMenu) && !strAboutMenu.empty()) {
             pSysMenu->AppendMenu(MF_SEPARATOR);
@@ -160,7 +165,9 @@ void CPuzzleDlg::SizeToPicture(int w, int h) {
 }
 
 void CPuzzleDlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
-    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    if ((nID & 0xFFF0) == IDM_HINT) {
+        OnHint();
+    } else if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
     } else {
@@ -573,6 +580,26 @@ BOOL CPuzzleDlg::MoveTileByHand(int nTile) {
     }
     UpdateSolvedDisplay();
     return moved;
+}
+
+void CPuzzleDlg::OnHint() {
+    if (m_bAbort.load() || IsSolveInProgress() || !g_board) {
+        return;
+    }
+    // The solver's own path from the board the hints began on, found on a copy; a board
+    // changed in between (a hand move, Reset, a solve) starts a new path from here.
+    const int nCells = m_nRows * m_nCols;
+    const std::vector<std::int32_t> board(g_board.get(), g_board.get() + nCells);
+    if (board != m_hintBoard || m_nHintStep >= m_hintPath.size()) {
+        m_hintPath = CPathRecorder::SolvePath(board.data(), m_nRows, m_nCols);
+        m_nHintStep = 0;
+    }
+    if (m_nHintStep >= m_hintPath.size()) {
+        return; // the whole picture: nothing to hint
+    }
+    const SolverMove move = m_hintPath[m_nHintStep++];
+    MoveTileByHand(g_board[move.row * m_nCols + move.col]);
+    m_hintBoard.assign(g_board.get(), g_board.get() + nCells);
 }
 
 // ---- Solve, cancel and Auto-Run

@@ -4,6 +4,7 @@
 
 #include "platform/window/Afx.h"
 #include "res/Resource.h"
+#include "solver/SolverPath.h"
 #include "threads/IThreadEvents.h"
 #include "threads/ITileMoveEvents.h"
 #include "threads/TileSolution.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Control id of tile 0; tile t has TILE_ID_BASE + t.
 inline constexpr UINT TILE_ID_BASE = 9000;
@@ -48,6 +50,9 @@ public:
     void AnimateTileMove(CWnd* pTile, const CRect& target, SlideDirection direction);
     void UpdateSolvedDisplay();
     BOOL MoveTileByHand(int nTile);
+    // Slides the one tile the solver would move first from the current board, as a hand
+    // move; nothing during a solve, on the whole picture or once the dialog is closing.
+    void OnHint();
     void StartSolve();
 
     // True from StartSolve until that solve's end step (OnSolveEnd) has run, or its
@@ -140,6 +145,11 @@ private:
     std::atomic<bool> m_bSolveInProgress;
     // Row of g_pictures the current board was built from.
     int m_nPictureRow;
+    // The solver's path the hints follow, the step they have reached, and the board that
+    // step expects.
+    std::vector<SolverMove> m_hintPath;
+    std::size_t m_nHintStep = 0;
+    std::vector<std::int32_t> m_hintBoard;
     // False once a close found a worker it could not join; what it may touch is then
     // left allocated rather than freed under it.
     bool m_bWorkersJoined;

@@ -11,16 +11,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QElapsedTimer>
 #include <QMoveEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -388,10 +388,10 @@ bool TextFits(HWND window, const char* text, std::string* detail) {
         QStyleOptionButton option;
         option.initFrom(button);
         width = advance(own(button->text()));
-        room = style->subElementRect(qobject_cast<QCheckBox*>(button)
-                                         ? QStyle::SE_CheckBoxContents
-                                         : QStyle::SE_PushButtonContents,
-                                     &option, button);
+        room =
+            style->subElementRect(qobject_cast<QCheckBox*>(button) ? QStyle::SE_CheckBoxContents
+                                                                   : QStyle::SE_PushButtonContents,
+                                  &option, button);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         width = advance(own(label->text()));
         room = label->contentsRect();

@@ -1,0 +1,92 @@
+// Hints: the solver's first move from the board on show, slid as a hand move.
+
+#include "tests/ui/PuzzleDialogFixture.h"
+
+#include "solver/SolverPath.h"
+
+#include <vector>
+
+namespace mosaiq_test {
+namespace {
+
+// The boards along the solver's own path from `board`, the solved one last.
+std::vector<std::vector<std::int32_t>> SolverPathBoards(std::vector<std::int32_t> board) {
+    std::vector<std::vector<std::int32_t>> boards{board};
+    for (const SolverMove& move : CPathRecorder::SolvePath(board.data(), kGrid, kGrid)) {
+        const int cell = move.row * kGrid + move.col;
+        int blank = 0;
+        while (board[blank] != 0) {
+            ++blank;
+        }
+        board[blank] = board[cell];
+        board[cell] = 0;
+        boards.push_back(board);
+    }
+    return boards;
+}
+
+TEST_F(PuzzleDialogTest, HintsFollowTheSolversPathToTheWholePicture) {
+    // A board k solver moves from solved: k moves before the end of a shuffled board's solve.
+    const std::size_t k = 12;
+    const std::vector<std::vector<std::int32_t>> path =
+        SolverPathBoards(SolverPathBoards(ShuffledBoard(4242)).rbegin()[k]);
+    ASSERT_EQ(path.size(), k + 1);
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        ASSERT_TRUE(dlg.LoadBoard(path.front().data()));
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            dlg.OnHint();
+            ASSERT_EQ(CurrentBoard(), path[i]) << "hint " << i;
+            ExpectBoardAgrees(dlg);
+        }
+        EXPECT_TRUE(IsBoardSolved(g_board.get(), kCells));
+        ExpectWholePicture(dlg);
+        // On the whole picture a hint does nothing.
+        dlg.OnHint();
+        EXPECT_EQ(CurrentBoard(), path.back());
+        ExpectWholePicture(dlg);
+    });
+}
+
+TEST_F(PuzzleDialogTest, TheHintMenuItemGivesAHint) {
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        const std::vector<afxtest::MenuItem> items = afxtest::ContextMenuItems(dlg.GetSafeHwnd());
+        ASSERT_GE(items.size(), 3u);
+        EXPECT_EQ(items[items.size() - 3].text, "&Hint");
+        EXPECT_TRUE(items[items.size() - 2].separator);
+        EXPECT_EQ(items.back().text, "&About Mosaiq...");
+
+        const std::vector<std::int32_t> board = NearSolvedBoard("RDRD");
+        ASSERT_TRUE(dlg.LoadBoard(board.data()));
+        const std::vector<std::vector<std::int32_t>> path = SolverPathBoards(board);
+        ASSERT_TRUE(afxtest::ChooseContextMenuItem(dlg.GetSafeHwnd(), IDM_HINT));
+        EXPECT_EQ(CurrentBoard(), path[1]);
+        ExpectBoardAgrees(dlg);
+    });
+}
+
+TEST_F(PuzzleDialogTest, HintsDoNothingDuringASolveOrOnceTheDialogCloses) {
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        ASSERT_TRUE(dlg.LoadBoard(ShuffledBoard(99).data()));
+        m_gate.CloseAfter(1);
+        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE));
+        ASSERT_TRUE(m_gate.WaitUntilHeld());
+        const std::vector<std::int32_t> held = CurrentBoard();
+        dlg.OnHint();
+        ASSERT_TRUE(afxtest::ChooseContextMenuItem(dlg.GetSafeHwnd(), IDM_HINT));
+        EXPECT_EQ(CurrentBoard(), held);
+        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE)); // Cancel
+        m_gate.Open();
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+
+        const std::vector<std::int32_t> stopped = CurrentBoard();
+        ASSERT_TRUE(afxtest::PressEscape(dlg.GetSafeHwnd()));
+        dlg.OnHint();
+        EXPECT_EQ(CurrentBoard(), stopped);
+    });
+}
+
+} // namespace
+} // namespace mosaiq_test
