@@ -722,6 +722,7 @@ protected:
 
 private:
     friend class CDialogAccess;
+    void RunModalLoop(); // shows the window and runs its loop until the dialog ends
     INT_PTR m_nModalResult = -1;
     bool m_bInModalLoop = false;
     bool m_bEnded = false;
