@@ -77,13 +77,9 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
-using LONG_PTR = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
 using ULONG = std::uint32_t;
-using LPSTR = char*;
-using LPCTSTR = const char*;
-using LPTSTR = char*;
 using COLORREF = DWORD;
 
 struct HWND__;
@@ -99,7 +95,6 @@ using HBITMAP = HBITMAP__*;
 using HDC = HDC__*;
 using HMENU = HMENU__*;
 using HINSTANCE = HINSTANCE__*;
-using HMODULE = HINSTANCE;
 using HGDIOBJ = void*;
 
 inline constexpr WORD LOWORD(DWORD_PTR value) {
@@ -129,10 +124,6 @@ inline LPCSTR MAKEINTRESOURCE(UINT_PTR id) {
 inline bool IS_INTRESOURCE(LPCSTR name) {
     return (reinterpret_cast<UINT_PTR>(name) >> 16) == 0;
 }
-inline LPCSTR const RT_BITMAP = reinterpret_cast<LPCSTR>(2);
-inline LPCSTR const RT_ICON = reinterpret_cast<LPCSTR>(3);
-inline LPCSTR const RT_DIALOG = reinterpret_cast<LPCSTR>(5);
-inline LPCSTR const RT_STRING = reinterpret_cast<LPCSTR>(6);
 inline LPCSTR const RT_GROUP_ICON = reinterpret_cast<LPCSTR>(14);
 
 // ---------------------------------------------------------------------------------
@@ -143,11 +134,6 @@ struct POINT {
     LONG y = 0;
 };
 using LPPOINT = POINT*;
-
-struct SIZE {
-    LONG cx = 0;
-    LONG cy = 0;
-};
 
 struct RECT {
     LONG left = 0;
@@ -163,18 +149,7 @@ public:
     CPoint() = default;
     CPoint(LONG initX, LONG initY) : POINT{initX, initY} {}
     CPoint(const POINT& pt) : POINT(pt) {}
-    void Offset(LONG dx, LONG dy) {
-        x += dx;
-        y += dy;
-    }
     bool operator==(const CPoint& other) const { return x == other.x && y == other.y; }
-};
-
-class CSize : public SIZE {
-public:
-    CSize() = default;
-    CSize(LONG initCX, LONG initCY) : SIZE{initCX, initCY} {}
-    bool operator==(const CSize& other) const { return cx == other.cx && cy == other.cy; }
 };
 
 class CRect : public RECT {
@@ -182,38 +157,22 @@ public:
     CRect() = default;
     CRect(LONG l, LONG t, LONG r, LONG b) : RECT{l, t, r, b} {}
     CRect(const RECT& rc) : RECT(rc) {}
-    CRect(POINT topLeft, SIZE size)
-        : RECT{topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy} {}
 
     LONG Width() const { return right - left; }
     LONG Height() const { return bottom - top; }
-    CSize Size() const { return {Width(), Height()}; }
     CPoint TopLeft() const { return {left, top}; }
-    CPoint BottomRight() const { return {right, bottom}; }
-    bool IsRectEmpty() const { return right <= left || bottom <= top; }
-    bool PtInRect(POINT pt) const {
-        return pt.x >= left && pt.x < right && pt.y >= top && pt.y < bottom;
-    }
-    void SetRect(LONG l, LONG t, LONG r, LONG b) {
-        left = l;
-        top = t;
-        right = r;
-        bottom = b;
-    }
     void OffsetRect(LONG dx, LONG dy) {
         left += dx;
         right += dx;
         top += dy;
         bottom += dy;
     }
-    void OffsetRect(POINT pt) { OffsetRect(pt.x, pt.y); }
     void InflateRect(LONG dx, LONG dy) {
         left -= dx;
         right += dx;
         top -= dy;
         bottom += dy;
     }
-    void MoveToXY(LONG x, LONG y) { OffsetRect(x - left, y - top); }
     operator LPRECT() { return this; }
     operator LPCRECT() const { return this; }
     bool operator==(const CRect& other) const {
@@ -225,19 +184,12 @@ public:
 // ---------------------------------------------------------------------------------
 // Messages, notifications, styles and other constants (Win32 values)
 
-inline constexpr UINT WM_DESTROY = 0x0002;
-inline constexpr UINT WM_SETTEXT = 0x000C;
-inline constexpr UINT WM_GETTEXT = 0x000D;
-inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
 inline constexpr UINT WM_DRAWITEM = 0x002B;
 inline constexpr UINT WM_QUERYDRAGICON = 0x0037;
-inline constexpr UINT WM_CONTEXTMENU = 0x007B;
-inline constexpr UINT WM_GETICON = 0x007F;
 inline constexpr UINT WM_SETICON = 0x0080;
-inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
@@ -247,8 +199,6 @@ inline constexpr WPARAM ICON_SMALL = 0;
 inline constexpr WPARAM ICON_BIG = 1;
 
 // WM_SYSCOMMAND ids.
-inline constexpr UINT SC_MOVE = 0xF010;
-inline constexpr UINT SC_MINIMIZE = 0xF020;
 inline constexpr UINT SC_CLOSE = 0xF060;
 
 // Command notification codes (HIWORD of WM_COMMAND's wParam).
@@ -263,16 +213,11 @@ inline constexpr UINT BM_GETIMAGE = 0x00F6;
 inline constexpr UINT BM_SETIMAGE = 0x00F7;
 inline constexpr int BST_UNCHECKED = 0;
 inline constexpr int BST_CHECKED = 1;
-inline constexpr int BST_INDETERMINATE = 2;
 
 // Combo box messages.
 inline constexpr UINT CB_ADDSTRING = 0x0143;
 inline constexpr UINT CB_GETCOUNT = 0x0146;
 inline constexpr UINT CB_GETCURSEL = 0x0147;
-inline constexpr UINT CB_GETLBTEXT = 0x0148;
-inline constexpr UINT CB_GETLBTEXTLEN = 0x0149;
-inline constexpr UINT CB_RESETCONTENT = 0x014B;
-inline constexpr UINT CB_FINDSTRING = 0x014C;
 inline constexpr UINT CB_SELECTSTRING = 0x014D;
 inline constexpr UINT CB_SETCURSEL = 0x014E;
 inline constexpr int CB_ERR = -1;
@@ -280,25 +225,14 @@ inline constexpr int CB_ERR = -1;
 // ShowWindow.
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
-inline constexpr int SW_NORMAL = 1;
-inline constexpr int SW_SHOW = 5;
-
-// GetWindowLong.
-inline constexpr int GWL_STYLE = -16;
-inline constexpr int GWL_EXSTYLE = -20;
-inline constexpr int GWL_ID = -12;
 
 // GetSystemMetrics.
-inline constexpr int SM_CXSCREEN = 0;
-inline constexpr int SM_CYSCREEN = 1;
-inline constexpr int SM_CYCAPTION = 4;
 inline constexpr int SM_CXICON = 11;
 inline constexpr int SM_CYICON = 12;
 inline constexpr int SM_CYMENU = 15;
 
 // Images.
 inline constexpr UINT IMAGE_BITMAP = 0;
-inline constexpr UINT IMAGE_ICON = 1;
 
 // DrawEdge.
 inline constexpr UINT BDR_RAISEDOUTER = 0x0001;
@@ -306,7 +240,6 @@ inline constexpr UINT BDR_SUNKENOUTER = 0x0002;
 inline constexpr UINT BDR_RAISEDINNER = 0x0004;
 inline constexpr UINT BDR_SUNKENINNER = 0x0008;
 inline constexpr UINT EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
-inline constexpr UINT EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
 inline constexpr UINT BF_LEFT = 0x0001;
 inline constexpr UINT BF_TOP = 0x0002;
 inline constexpr UINT BF_RIGHT = 0x0004;
@@ -325,9 +258,6 @@ inline constexpr UINT ID_HELP = 0xE146;
 
 // Menus.
 inline constexpr UINT MF_STRING = 0x0000;
-inline constexpr UINT MF_BYCOMMAND = 0x0000;
-inline constexpr UINT MF_GRAYED = 0x0001;
-inline constexpr UINT MF_DISABLED = 0x0002;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
 
 // Window styles.
@@ -336,20 +266,16 @@ inline constexpr DWORD WS_CHILD = 0x40000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_DISABLED = 0x08000000;
 inline constexpr DWORD WS_CAPTION = 0x00C00000;
-inline constexpr DWORD WS_BORDER = 0x00800000;
 inline constexpr DWORD WS_VSCROLL = 0x00200000;
 inline constexpr DWORD WS_SYSMENU = 0x00080000;
 inline constexpr DWORD WS_GROUP = 0x00020000;
 inline constexpr DWORD WS_TABSTOP = 0x00010000;
-inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
-inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 
 // Dialog styles.
 inline constexpr DWORD DS_SETFONT = 0x0040;
 inline constexpr DWORD DS_MODALFRAME = 0x0080;
-inline constexpr DWORD DS_CENTER = 0x0800;
 
 // Button styles.
 inline constexpr DWORD BS_PUSHBUTTON = 0x0000;
@@ -362,26 +288,20 @@ inline constexpr DWORD BS_BITMAP = 0x0080;
 
 // Static styles.
 inline constexpr DWORD SS_LEFT = 0x0000;
-inline constexpr DWORD SS_CENTER = 0x0001;
 inline constexpr DWORD SS_ICON = 0x0003;
 inline constexpr DWORD SS_TYPEMASK = 0x001F;
 inline constexpr DWORD SS_NOPREFIX = 0x0080;
 
 // Combo box styles.
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
-inline constexpr DWORD CBS_SORT = 0x0100;
 
 // Fonts.
 inline constexpr BYTE DEFAULT_CHARSET = 1;
 inline constexpr WORD FW_DONTCARE = 0;
-inline constexpr WORD FW_NORMAL = 400;
 
 // Owner draw.
 inline constexpr UINT ODT_BUTTON = 4;
 inline constexpr UINT ODA_DRAWENTIRE = 0x0001;
-inline constexpr UINT ODS_SELECTED = 0x0001;
-inline constexpr UINT ODS_DISABLED = 0x0004;
-inline constexpr UINT ODS_FOCUS = 0x0010;
 
 struct DRAWITEMSTRUCT {
     UINT CtlType = 0;
@@ -445,8 +365,6 @@ struct DLGTEMPLATE_DESC {
 // Registers a template under its nId (replacing an earlier one with the same id). The
 // table must stay alive as long as dialogs may be created from it.
 void AfxRegisterDialogTemplate(const DLGTEMPLATE_DESC& dialogTemplate);
-// The registered template, or null.
-const DLGTEMPLATE_DESC* AfxFindDialogTemplate(UINT nId);
 // Registers string nId of the string table (the text is not copied).
 void AfxRegisterString(UINT nId, const char* pszText);
 // CString::LoadString: TRUE and the text when string nId is registered, else FALSE.
@@ -583,11 +501,6 @@ public:
 
     // MF_STRING with an id and text, or MF_SEPARATOR.
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr);
-    UINT GetMenuItemCount() const;
-    // The item's id; 0 for a separator, (UINT)-1 when there is no such item.
-    UINT GetMenuItemID(int nPos) const;
-    // The item's text ("" for a separator or no such item).
-    std::string GetMenuString(int nPos) const;
 };
 
 class CDC;
@@ -606,21 +519,14 @@ public:
 
     // Child windows and identity.
     CWnd* GetDlgItem(int nID) const;
-    int GetDlgCtrlID() const;
-    CWnd* GetParent() const;
-    LONG GetWindowLong(int nIndex) const; // GWL_ID, GWL_STYLE, GWL_EXSTYLE
-    DWORD GetStyle() const;
 
     // State and text.
     BOOL EnableWindow(BOOL bEnable = TRUE); // nonzero when it was disabled before
     BOOL IsWindowEnabled() const;
-    BOOL IsWindowVisible() const;  // it and all its parents are shown
     BOOL ShowWindow(int nCmdShow); // nonzero when it was shown before
     void SetWindowText(LPCSTR lpszString);
     void SetWindowText(const std::string& text) { SetWindowText(text.c_str()); }
-    int GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const;
     void GetWindowText(std::string& rString) const;
-    int GetWindowTextLength() const;
     BOOL IsIconic() const;
 
     // Geometry.
@@ -628,8 +534,6 @@ public:
     void GetClientRect(LPRECT lpRect) const;
     void ScreenToClient(LPPOINT lpPoint) const;
     void ScreenToClient(LPRECT lpRect) const;
-    void ClientToScreen(LPPOINT lpPoint) const;
-    void ClientToScreen(LPRECT lpRect) const;
     // Top-level windows: window rectangle in screen coordinates. Child windows: in the
     // parent's client coordinates.
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
@@ -638,13 +542,11 @@ public:
     // Painting.
     void UpdateWindow(); // paints what is invalid, at once
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
-    void Invalidate(BOOL bErase = TRUE);
     CDC* GetDC();
     int ReleaseDC(CDC* pDC);
 
     // Messages.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     void CheckDlgButton(int nIDButton, UINT nCheck);
     UINT IsDlgButtonChecked(int nIDButton) const;
 
@@ -659,7 +561,6 @@ public:
     // WS_SYSMENU). bRevert TRUE restores the default menu and returns null.
     CMenu* GetSystemMenu(BOOL bRevert) const;
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
-    HICON GetIcon(BOOL bBigIcon) const;
 
     // Destroys the window and its child windows. CWnd objects of the layer's own (template
     // controls) go with them; the program's own CWnd objects (CButton::Create) are left
@@ -714,7 +615,6 @@ public:
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
 
-    UINT m_nIDHelp = 0;
     UINT m_nIDTemplate = 0;
     CWnd* m_pParentWnd = nullptr;
 
@@ -768,10 +668,6 @@ int AfxWinMain(int argc, char** argv);
 // by another thread returns at once without running. Called on the user-interface thread;
 // lifted again by the next outermost DoModal.
 void AfxRefuseCrossThreadCalls();
-void AfxAllowCrossThreadCalls();
-BOOL AfxIsRefusingCrossThreadCalls();
-// TRUE on the user-interface thread (or when the toolkit has not been started).
-BOOL AfxIsUiThread();
 // Serves the user-interface thread's events (not user input) until done() gives true or
 // dwMilliseconds have passed; done() is asked at least every few milliseconds. TRUE when
 // done() held. Off the user-interface thread it only waits.
@@ -786,8 +682,6 @@ public:
     // carries WS_CHILD, WS_VISIBLE, BS_* (BS_OWNERDRAW: painted by DrawItem).
     virtual BOOL Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                         UINT nID);
-    int GetCheck() const;
-    void SetCheck(int nCheck); // notifies nothing
     // BM_SETIMAGE / BM_GETIMAGE with IMAGE_BITMAP; the button holds the handle without
     // owning it.
     HBITMAP SetBitmap(HBITMAP hBitmap);
@@ -810,8 +704,6 @@ public:
     int GetCurSel() const;
     int SetCurSel(int nSelect); // notifies nothing
     int GetCount() const;
-    void GetLBText(int nIndex, std::string& rString) const;
-    void ResetContent();
 };
 
 class CStatic : public CWnd {};
@@ -827,11 +719,9 @@ public:
     CGdiObject& operator=(const CGdiObject&) = delete;
     virtual ~CGdiObject(); // deletes the object it holds
 
-    HGDIOBJ GetSafeHandle() const { return m_hObject; }
     BOOL Attach(HGDIOBJ hObject);
     HGDIOBJ Detach();
     BOOL DeleteObject();
-    int GetObject(int nCount, void* lpObject) const;
 };
 
 class CBitmap : public CGdiObject {
@@ -876,7 +766,6 @@ public:
                 DWORD dwRop);
     BOOL DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags);
     BOOL DrawIcon(int x, int y, HICON hIcon);
-    void FillSolidRect(LPCRECT lpRect, COLORREF clr);
 };
 
 // Begins painting a window in its WM_PAINT handler and ends it when destroyed. Outside
@@ -895,9 +784,8 @@ protected:
 
 BOOL IsWindow(HWND hWnd);
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-LONG GetWindowLong(HWND hWnd, int nIndex);
 // SM_CXICON/SM_CYICON 32, SM_CYMENU 19 (more under a window manager whose frame is taller
-// than a classic dialog's), SM_CYCAPTION 18, all at 96 dpi; SM_CXSCREEN/SM_CYSCREEN.
+// than a classic dialog's), all at 96 dpi.
 int GetSystemMetrics(int nIndex);
 
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);

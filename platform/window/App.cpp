@@ -83,7 +83,7 @@ void AfxRegisterDialogTemplate(const DLGTEMPLATE_DESC& dialogTemplate) {
     Resources().dialogs[dialogTemplate.nId] = &dialogTemplate;
 }
 
-const DLGTEMPLATE_DESC* AfxFindDialogTemplate(UINT nId) {
+const DLGTEMPLATE_DESC* afx::FindDialogTemplate(UINT nId) {
     std::lock_guard lock(Resources().mutex);
     auto it = Resources().dialogs.find(nId);
     return it == Resources().dialogs.end() ? nullptr : it->second;
@@ -176,20 +176,9 @@ int GetSystemMetrics(int nIndex) {
     switch (nIndex) {
     case SM_CYMENU:
         return MenuHeight();
-    case SM_CYCAPTION:
-        return afx::ScaleForDpi(18);
     case SM_CXICON:
     case SM_CYICON:
         return afx::ScaleForDpi(32);
-    case SM_CXSCREEN:
-    case SM_CYSCREEN:
-        return afx::OnUi(0, [&] {
-            QScreen* screen = afx::UiStarted() ? QGuiApplication::primaryScreen() : nullptr;
-            if (screen == nullptr) {
-                return 0;
-            }
-            return nIndex == SM_CXSCREEN ? screen->geometry().width() : screen->geometry().height();
-        });
     default:
         return 0;
     }

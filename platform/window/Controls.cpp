@@ -105,8 +105,7 @@ QWidget* CreateStaticWidget(WindowObject* object, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(StaticText(object->text, object->style));
-    label->setAlignment((object->style & SS_TYPEMASK) == SS_CENTER ? Qt::AlignHCenter | Qt::AlignTop
-                                                                   : Qt::AlignLeft | Qt::AlignTop);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetFocusPolicy(label, Kind::Static, object->style);
     return label;
 }
@@ -144,9 +143,9 @@ std::unique_ptr<CWnd> TemplateControlWnd(const DLGITEMTEMPLATE_DESC& item, Kind&
     return std::make_unique<CStatic>();
 }
 
-// CB_FINDSTRING / CB_SELECTSTRING: the first entry after `start` that begins with the
-// text, case-insensitive, wrapping around.
-LRESULT FindString(QComboBox* combo, UINT message, WPARAM wParam, LPARAM lParam) {
+// CB_SELECTSTRING: selects the first entry after `start` that begins with the text,
+// case-insensitive, wrapping around.
+LRESULT SelectString(QComboBox* combo, WPARAM wParam, LPARAM lParam) {
     const int count = combo->count();
     const char* text = reinterpret_cast<const char*>(lParam);
     if (text == nullptr || count == 0) {
@@ -160,28 +159,17 @@ LRESULT FindString(QComboBox* combo, UINT message, WPARAM wParam, LPARAM lParam)
     for (int step = 1; step <= count; ++step) {
         const int index = (start + step) % count;
         if (combo->itemText(index).startsWith(prefix, Qt::CaseInsensitive)) {
-            if (message == CB_SELECTSTRING) {
-                combo->setCurrentIndex(index);
-            }
+            combo->setCurrentIndex(index);
             return index;
         }
     }
     return CB_ERR;
 }
 
-LRESULT AddString(QComboBox* combo, DWORD style, LPARAM lParam) {
-    const int count = combo->count();
+LRESULT AddString(QComboBox* combo, LPARAM lParam) {
     const char* text = reinterpret_cast<const char*>(lParam);
-    const QString item = QString::fromUtf8(text ? text : "");
-    int index = count;
-    if (style & CBS_SORT) {
-        index = 0;
-        while (index < count &&
-               QString::compare(combo->itemText(index), item, Qt::CaseInsensitive) <= 0) {
-            ++index;
-        }
-    }
-    combo->insertItem(index, item);
+    const int index = combo->count();
+    combo->insertItem(index, QString::fromUtf8(text ? text : ""));
     return index;
 }
 
@@ -193,24 +181,6 @@ LRESULT SetCurSel(QComboBox* combo, WPARAM wParam) {
     }
     combo->setCurrentIndex(index);
     return index;
-}
-
-LRESULT GetItemText(QComboBox* combo, UINT message, WPARAM wParam, LPARAM lParam) {
-    const int index = static_cast<int>(wParam);
-    if (index < 0 || index >= combo->count()) {
-        return CB_ERR;
-    }
-    const QByteArray text = combo->itemText(index).toUtf8();
-    if (message == CB_GETLBTEXTLEN) {
-        return static_cast<LRESULT>(text.size());
-    }
-    char* buffer = reinterpret_cast<char*>(lParam);
-    if (buffer == nullptr) {
-        return CB_ERR;
-    }
-    std::memcpy(buffer, text.constData(), static_cast<std::size_t>(text.size()));
-    buffer[text.size()] = '\0';
-    return text.size();
 }
 
 } // namespace
@@ -313,22 +283,15 @@ LRESULT ComboDefaultProc(WindowObject& object, UINT message, WPARAM wParam, LPAR
     }
     switch (message) {
     case CB_ADDSTRING:
-        return AddString(combo, object.style, lParam);
+        return AddString(combo, lParam);
     case CB_GETCOUNT:
         return combo->count();
     case CB_GETCURSEL:
         return combo->currentIndex() < 0 ? CB_ERR : combo->currentIndex();
     case CB_SETCURSEL:
         return SetCurSel(combo, wParam);
-    case CB_FINDSTRING:
     case CB_SELECTSTRING:
-        return FindString(combo, message, wParam, lParam);
-    case CB_GETLBTEXTLEN:
-    case CB_GETLBTEXT:
-        return GetItemText(combo, message, wParam, lParam);
-    case CB_RESETCONTENT:
-        combo->clear();
-        return 0;
+        return SelectString(combo, wParam, lParam);
     default:
         return 0;
     }
@@ -350,8 +313,6 @@ void ButtonWidget::paintEvent(QPaintEvent* event) {
     item.CtlType = ODT_BUTTON;
     item.CtlID = static_cast<UINT>(object->id);
     item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = (isDown() ? ODS_SELECTED : 0) | (hasFocus() ? ODS_FOCUS : 0) |
-                     (isEnabled() ? 0 : ODS_DISABLED);
     item.hwndItem = m_hwnd;
     item.hDC = dc;
     item.rcItem = RECT{0, 0, width(), height()};
@@ -392,14 +353,6 @@ BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* 
         object->widget = widget;
         return TRUE;
     });
-}
-
-int CButton::GetCheck() const {
-    return static_cast<int>(::SendMessage(m_hWnd, BM_GETCHECK, 0, 0));
-}
-
-void CButton::SetCheck(int nCheck) {
-    SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck), 0);
 }
 
 HBITMAP CButton::SetBitmap(HBITMAP hBitmap) {
@@ -446,23 +399,4 @@ int CComboBox::SetCurSel(int nSelect) {
 
 int CComboBox::GetCount() const {
     return static_cast<int>(::SendMessage(m_hWnd, CB_GETCOUNT, 0, 0));
-}
-
-void CComboBox::GetLBText(int nIndex, std::string& rString) const {
-    rString.clear();
-    const LRESULT length = ::SendMessage(m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex), 0);
-    if (length < 0) {
-        return;
-    }
-    std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
-    const LRESULT got = ::SendMessage(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(nIndex),
-                                      reinterpret_cast<LPARAM>(buffer.data()));
-    if (got >= 0) {
-        buffer.resize(static_cast<std::size_t>(got));
-        rString = std::move(buffer);
-    }
-}
-
-void CComboBox::ResetContent() {
-    SendMessage(CB_RESETCONTENT, 0, 0);
 }

@@ -55,9 +55,6 @@ Qt::WindowFlags DialogFlags(DWORD style) {
     if (style & WS_SYSMENU) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }
-    if (style & WS_MINIMIZEBOX) {
-        flags |= Qt::WindowMinimizeButtonHint;
-    }
     return flags;
 }
 
@@ -144,7 +141,6 @@ UINT_PTR PopupMenu(QWidget* owner, const std::vector<MenuEntry>& entries, QPoint
         }
         QAction* action = menu.addAction(QString::fromStdString(entry.text));
         action->setData(QVariant::fromValue<qulonglong>(entry.id));
-        action->setEnabled((entry.flags & (MF_GRAYED | MF_DISABLED)) == 0);
     }
     QPointer<QWidget> guard(owner);
     QAction* action = menu.exec(globalPos);
@@ -307,38 +303,6 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem) {
     });
 }
 
-UINT CMenu::GetMenuItemCount() const {
-    return afx::OnUi<UINT>(0, [&] {
-        auto* menu = reinterpret_cast<afx::MenuObject*>(m_hMenu);
-        if (menu == nullptr || afx::Menus().count(menu) == 0) {
-            return UINT{0};
-        }
-        return static_cast<UINT>(menu->entries.size());
-    });
-}
-
-UINT CMenu::GetMenuItemID(int nPos) const {
-    return afx::OnUi<UINT>(static_cast<UINT>(-1), [&] {
-        auto* menu = reinterpret_cast<afx::MenuObject*>(m_hMenu);
-        if (menu == nullptr || afx::Menus().count(menu) == 0 || nPos < 0 ||
-            nPos >= static_cast<int>(menu->entries.size())) {
-            return static_cast<UINT>(-1);
-        }
-        return static_cast<UINT>(menu->entries[static_cast<std::size_t>(nPos)].id);
-    });
-}
-
-std::string CMenu::GetMenuString(int nPos) const {
-    return afx::OnUi<std::string>("", [&] {
-        auto* menu = reinterpret_cast<afx::MenuObject*>(m_hMenu);
-        if (menu == nullptr || afx::Menus().count(menu) == 0 || nPos < 0 ||
-            nPos >= static_cast<int>(menu->entries.size())) {
-            return std::string();
-        }
-        return menu->entries[static_cast<std::size_t>(nPos)].text;
-    });
-}
-
 // ---------------------------------------------------------------------------------
 // CDialog
 
@@ -348,7 +312,7 @@ ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
-    : m_nIDHelp(nIDTemplate), m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
 
 CDialog::~CDialog() = default;
 
@@ -358,7 +322,7 @@ INT_PTR CDialog::DoModal() {
         afx::RunOnUi([&] { result = DoModal(); });
         return result;
     }
-    const DLGTEMPLATE_DESC* tmpl = AfxFindDialogTemplate(m_nIDTemplate);
+    const DLGTEMPLATE_DESC* tmpl = afx::FindDialogTemplate(m_nIDTemplate);
     if (tmpl == nullptr || !afx::UiStarted() || m_hWnd != nullptr) {
         return -1;
     }
@@ -368,7 +332,7 @@ INT_PTR CDialog::DoModal() {
     }
     WindowObject* ownerObject = owner ? afx::Lookup(owner->m_hWnd) : nullptr;
     if (afx::ModalStack().empty()) {
-        AfxAllowCrossThreadCalls(); // a new dialog session: the last one's refusal ends
+        afx::AllowCrossThreadCalls(); // a new dialog session: the last one's refusal ends
     }
     afx::CreateDialogWindow(this, *tmpl, ownerObject);
     const HWND hwnd = m_hWnd;

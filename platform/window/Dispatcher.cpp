@@ -279,22 +279,18 @@ Counters& LiveCounters() {
     return counters;
 }
 
+bool RefusingCrossThreadCalls() {
+    return TheDispatcher().Refusing();
+}
+
+void AllowCrossThreadCalls() {
+    TheDispatcher().Allow();
+}
+
 } // namespace afx
 
 void AfxRefuseCrossThreadCalls() {
     afx::TheDispatcher().Refuse();
-}
-
-void AfxAllowCrossThreadCalls() {
-    afx::TheDispatcher().Allow();
-}
-
-BOOL AfxIsRefusingCrossThreadCalls() {
-    return afx::TheDispatcher().Refusing() ? TRUE : FALSE;
-}
-
-BOOL AfxIsUiThread() {
-    return afx::OnUiThread() ? TRUE : FALSE;
 }
 
 BOOL AfxPumpMessagesUntil(const std::function<bool()>& done, DWORD dwMilliseconds) {

@@ -67,8 +67,6 @@ bool WindowDefaultProc(WindowObject& object, UINT message, WPARAM wParam, LPARAM
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) {
             result = Send(&object, WM_CLOSE, 0, 0);
-        } else if ((wParam & 0xFFF0) == SC_MINIMIZE && object.widget) {
-            object.widget->showMinimized();
         }
         return true;
     case WM_CLOSE:
@@ -79,12 +77,6 @@ bool WindowDefaultProc(WindowObject& object, UINT message, WPARAM wParam, LPARAM
         return true;
     case WM_SETICON:
         result = SetIcon(object, wParam, lParam);
-        return true;
-    case WM_GETICON:
-        result = reinterpret_cast<LRESULT>(wParam == ICON_BIG ? object.bigIcon : object.smallIcon);
-        return true;
-    case WM_GETTEXTLENGTH:
-        result = static_cast<LRESULT>(object.text.size());
         return true;
     default:
         return false;
@@ -240,13 +232,10 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::SendMessage(m_hWnd, message, wParam, lParam);
 }
 
-LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) {
-    CWnd* item = GetDlgItem(nID);
-    return item ? item->SendMessage(message, wParam, lParam) : 0;
-}
-
 void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) {
-    SendDlgItemMessage(nIDButton, BM_SETCHECK, nCheck, 0);
+    if (CWnd* item = GetDlgItem(nIDButton)) {
+        item->SendMessage(BM_SETCHECK, nCheck, 0);
+    }
 }
 
 UINT CWnd::IsDlgButtonChecked(int nIDButton) const {

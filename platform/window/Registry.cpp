@@ -130,18 +130,6 @@ CWnd* LookupChildWnd(HWND parent, int id) {
     return nullptr;
 }
 
-int LookupId(HWND hWnd) {
-    std::lock_guard lock(RegistryMutex());
-    WindowObject* object = FindLocked(hWnd);
-    return object ? object->id : 0;
-}
-
-HWND LookupParent(HWND hWnd) {
-    std::lock_guard lock(RegistryMutex());
-    WindowObject* object = FindLocked(hWnd);
-    return object ? reinterpret_cast<HWND>(object->parent) : nullptr;
-}
-
 std::vector<std::uintptr_t> ChildrenOf(const WindowObject& object) {
     std::lock_guard lock(RegistryMutex());
     return object.children;

@@ -285,6 +285,11 @@ bool IsShown(HWND window) {
     return widget != nullptr && !widget->isHidden();
 }
 
+bool IsVisible(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    return widget != nullptr && widget->isVisible();
+}
+
 std::vector<std::string> ListItems(HWND comboBox) {
     std::vector<std::string> items;
     if (auto* combo = qobject_cast<QComboBox*>(WidgetOf(comboBox))) {
@@ -328,6 +333,25 @@ Image GrabWindow(HWND window) {
     return ToImage(widget->grab().toImage());
 }
 
+void FillRect(HDC dc, const RECT& rect, COLORREF color) {
+    afx::DcObject* object = afx::LookupDc(dc);
+    if (object == nullptr) {
+        return;
+    }
+    std::unique_ptr<QPainter> own;
+    QPainter* painter = object->kind == afx::DcKind::Paint ? object->painter : nullptr;
+    if (object->kind == afx::DcKind::Memory && object->selectedImage &&
+        !object->selectedImage->isNull()) {
+        own = std::make_unique<QPainter>(object->selectedImage.get());
+        painter = own.get();
+    }
+    if (painter != nullptr) {
+        const QColor qcolor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+        painter->fillRect(
+            QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)), qcolor);
+    }
+}
+
 Image BitmapPixels(HBITMAP bitmap) {
     afx::BitmapObject* object = afx::LookupBitmap(bitmap);
     if (object == nullptr || !object->image) {
@@ -354,6 +378,14 @@ LiveObjects GetLiveObjects() {
 
 int PendingCrossThreadCalls() {
     return afx::PendingCrossThreadCalls();
+}
+
+bool IsRefusingCrossThreadCalls() {
+    return afx::RefusingCrossThreadCalls();
+}
+
+bool IsUiThread() {
+    return afx::OnUiThread();
 }
 
 } // namespace afxtest

@@ -69,13 +69,18 @@ void DeliverTimer(HWND window, UINT_PTR nIDEvent); // WM_TIMER as if the timer f
 bool IsTimerArmed(HWND window, UINT_PTR nIDEvent, UINT* pElapse = nullptr);
 
 // Control state.
-bool IsShown(HWND window); // its own visibility flag (WS_VISIBLE), whatever its parent's
+bool IsShown(HWND window);   // its own visibility flag (WS_VISIBLE), whatever its parent's
+bool IsVisible(HWND window); // it and all its parents are shown
 std::vector<std::string> ListItems(HWND comboBox);
 bool IsDefaultButton(HWND button);
 bool HasFocus(HWND window);
 std::string WindowTitle(HWND window);
 std::string FontFamily(HWND window);
 int FontPointSize(HWND window);
+
+// Fills the rectangle (right and bottom excluded) with the colour on a memory DC with a
+// bitmap selected, or on the DC of a window being painted.
+void FillRect(HDC dc, const RECT& rect, COLORREF color);
 
 // Pixels, 0xAARRGGBB, row-major.
 struct Image {
@@ -118,5 +123,9 @@ LiveObjects GetLiveObjects();
 // Window operations other threads have queued and the user-interface thread has not yet
 // taken up (any thread).
 int PendingCrossThreadCalls();
+// True from AfxRefuseCrossThreadCalls until the next outermost DoModal (any thread).
+bool IsRefusingCrossThreadCalls();
+// True on the user-interface thread (or before the toolkit runs; any thread).
+bool IsUiThread();
 
 } // namespace afxtest

@@ -105,51 +105,12 @@ CWnd* CWnd::GetDlgItem(int nID) const {
     return afx::LookupChildWnd(m_hWnd, nID);
 }
 
-int CWnd::GetDlgCtrlID() const {
-    return afx::LookupId(m_hWnd);
-}
-
-CWnd* CWnd::GetParent() const {
-    return afx::LookupWnd(afx::LookupParent(m_hWnd));
-}
-
-LONG CWnd::GetWindowLong(int nIndex) const {
-    return ::GetWindowLong(m_hWnd, nIndex);
-}
-
-DWORD CWnd::GetStyle() const {
-    return static_cast<DWORD>(GetWindowLong(GWL_STYLE));
-}
-
-LONG GetWindowLong(HWND hWnd, int nIndex) {
-    if (nIndex == GWL_ID) {
-        return afx::LookupId(hWnd);
-    }
-    return WithObject(hWnd, LONG{0}, [&](WindowObject& object) {
-        DWORD value = 0;
-        if (nIndex == GWL_STYLE) {
-            value = object.style;
-            if (object.widget) {
-                value = object.widget->isHidden() ? (value & ~WS_VISIBLE) : (value | WS_VISIBLE);
-            }
-        } else if (nIndex == GWL_EXSTYLE) {
-            value = object.exStyle;
-        }
-        return static_cast<LONG>(value);
-    });
-}
-
 // ---- State and text
 
 BOOL CWnd::EnableWindow(BOOL bEnable) {
-    return WithWidget(m_hWnd, FALSE, [&](WindowObject& object, QWidget& widget) {
+    return WithWidget(m_hWnd, FALSE, [&](WindowObject&, QWidget& widget) {
         const bool wasDisabled = !widget.isEnabledTo(widget.parentWidget());
         widget.setEnabled(bEnable != FALSE);
-        if (bEnable) {
-            object.style &= ~WS_DISABLED;
-        } else {
-            object.style |= WS_DISABLED;
-        }
         return wasDisabled ? TRUE : FALSE;
     });
 }
@@ -160,21 +121,13 @@ BOOL CWnd::IsWindowEnabled() const {
     });
 }
 
-BOOL CWnd::IsWindowVisible() const {
-    return WithWidget(m_hWnd, FALSE, [](WindowObject&, QWidget& widget) {
-        return widget.isVisible() ? TRUE : FALSE;
-    });
-}
-
 BOOL CWnd::ShowWindow(int nCmdShow) {
-    return WithWidget(m_hWnd, FALSE, [&](WindowObject& object, QWidget& widget) {
+    return WithWidget(m_hWnd, FALSE, [&](WindowObject&, QWidget& widget) {
         const bool wasShown = !widget.isHidden();
         if (nCmdShow == SW_HIDE) {
             widget.hide();
-            object.style &= ~WS_VISIBLE;
         } else {
             widget.show();
-            object.style |= WS_VISIBLE;
         }
         return wasShown ? TRUE : FALSE;
     });
@@ -194,26 +147,8 @@ void CWnd::SetWindowText(LPCSTR lpszString) {
     });
 }
 
-int CWnd::GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const {
-    if (lpszStringBuf == nullptr || nMaxCount <= 0) {
-        return 0;
-    }
-    std::string text;
-    GetWindowText(text);
-    const int length = std::min(static_cast<int>(text.size()), nMaxCount - 1);
-    std::memcpy(lpszStringBuf, text.data(), static_cast<std::size_t>(length));
-    lpszStringBuf[length] = '\0';
-    return length;
-}
-
 void CWnd::GetWindowText(std::string& rString) const {
     rString = WithObject(m_hWnd, std::string(), [](WindowObject& object) { return object.text; });
-}
-
-int CWnd::GetWindowTextLength() const {
-    std::string text;
-    GetWindowText(text);
-    return static_cast<int>(text.size());
 }
 
 // ---- Geometry
@@ -256,20 +191,6 @@ void CWnd::ScreenToClient(LPRECT lpRect) const {
     ConvertRect(lpRect, [this](LPPOINT p) { ScreenToClient(p); });
 }
 
-void CWnd::ClientToScreen(LPPOINT lpPoint) const {
-    if (lpPoint == nullptr) {
-        return;
-    }
-    WithWidget(m_hWnd, [&](WindowObject&, QWidget& widget) {
-        const QPoint p = widget.mapToGlobal(QPoint(lpPoint->x, lpPoint->y));
-        *lpPoint = POINT{p.x(), p.y()};
-    });
-}
-
-void CWnd::ClientToScreen(LPRECT lpRect) const {
-    ConvertRect(lpRect, [this](LPPOINT p) { ClientToScreen(p); });
-}
-
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
     WithWidget(m_hWnd, [&](WindowObject&, QWidget& widget) {
         if (widget.isWindow()) {
@@ -307,10 +228,6 @@ void CWnd::InvalidateRect(LPCRECT lpRect, BOOL) {
             widget.update();
         }
     });
-}
-
-void CWnd::Invalidate(BOOL bErase) {
-    InvalidateRect(nullptr, bErase);
 }
 
 CDC* CWnd::GetDC() {
@@ -371,11 +288,6 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) const {
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
     return reinterpret_cast<HICON>(
         SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
-}
-
-HICON CWnd::GetIcon(BOOL bBigIcon) const {
-    return reinterpret_cast<HICON>(
-        ::SendMessage(m_hWnd, WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0));
 }
 
 BOOL CWnd::DestroyWindow() {

@@ -48,6 +48,10 @@ bool RunOnUi(const std::function<void()>& fn);
 
 // Calls queued by other threads and not yet taken up by the user-interface thread.
 int PendingCrossThreadCalls();
+// True from AfxRefuseCrossThreadCalls until the refusal is lifted.
+bool RefusingCrossThreadCalls();
+// Lifts the refusal (the next outermost DoModal).
+void AllowCrossThreadCalls();
 
 template <class R, class F> R OnUi(R fallback, F&& f) {
     R result = fallback;
@@ -122,8 +126,6 @@ WindowObject* Lookup(HWND hWnd);
 // Lock-protected reads usable from any thread.
 CWnd* LookupWnd(HWND hWnd);
 CWnd* LookupChildWnd(HWND parent, int id);
-int LookupId(HWND hWnd);
-HWND LookupParent(HWND hWnd);
 
 // Creates the registry entry of a new window (widget set later by the caller).
 WindowObject* RegisterWindow(Kind kind, HWND parent, int id, CWnd* wnd,
@@ -215,6 +217,11 @@ int DialogUnitsToPixelsX(int units);
 int DialogUnitsToPixelsY(int units);
 // Pixels for a size given at 96 dpi.
 int ScaleForDpi(int pixels);
+
+// ---- Application (App.cpp)
+
+// The registered dialog template, or null.
+const DLGTEMPLATE_DESC* FindDialogTemplate(UINT nId);
 
 // ---- Dialogs, modal loops and the context menu (Dialog.cpp)
 
