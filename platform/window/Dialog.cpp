@@ -5,14 +5,12 @@
 #include "platform/window/detail/Widgets.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -24,9 +22,9 @@ std::vector<CDialog*>& ModalStack() {
     return stack;
 }
 
-std::function<void(CDialog&)>& NextModalScript() {
-    static std::function<void(CDialog&)> script;
-    return script;
+ModalLoopHook& TheModalLoopHook() {
+    static ModalLoopHook hook = nullptr;
+    return hook;
 }
 
 MenuPopupHook& PopupHook() {
@@ -159,40 +157,6 @@ void SendCommand(HWND dialog, int id) {
          reinterpret_cast<LPARAM>(button));
 }
 
-// Test seam: the script set by SetNextModalScript runs inside the loop, once the window
-// is shown.
-void RunNextModalScript(CDialog& dialog) {
-    std::function<void(CDialog&)> script = std::move(NextModalScript());
-    if (!script) {
-        return;
-    }
-    NextModalScript() = nullptr;
-    const HWND hwnd = dialog.m_hWnd;
-    QWidget* widget = Lookup(hwnd)->widget;
-    QTimer::singleShot(0, widget, [&dialog, hwnd, widget, script = std::move(script)] {
-        // The script acts as a user, who sees the window first.
-        QElapsedTimer waited;
-        waited.start();
-        while (widget->windowHandle() == nullptr || !widget->windowHandle()->isExposed()) {
-            if (waited.elapsed() > 10000 || !Lookup(hwnd)) {
-                break;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            5);
-        }
-        CallSafely([&] { script(dialog); });
-        // Whatever the script left open is closed the way a user would.
-        if (CDialogAccess::LoopRunning(dialog)) {
-            if (WindowObject* o = Lookup(hwnd); o && o->widget) {
-                static_cast<QDialog*>(o->widget.data())->reject();
-            }
-        }
-        if (CDialogAccess::LoopRunning(dialog)) {
-            dialog.EndDialog(IDABORT);
-        }
-    });
-}
-
 } // namespace
 
 std::unordered_set<MenuObject*>& Menus() {
@@ -212,8 +176,8 @@ CDialog* OutermostModal() {
     return ModalStack().empty() ? nullptr : ModalStack().front();
 }
 
-void SetNextModalScript(std::function<void(CDialog&)> script) {
-    NextModalScript() = std::move(script);
+void SetModalLoopHook(ModalLoopHook hook) {
+    TheModalLoopHook() = hook;
 }
 
 void SetMenuPopupHook(MenuPopupHook hook) {
@@ -366,7 +330,9 @@ void CDialog::RunModalLoop() {
     const HWND hwnd = m_hWnd;
     WindowObject& object = *afx::Lookup(hwnd);
     auto* widget = static_cast<QDialog*>(object.widget.data());
-    afx::RunNextModalScript(*this);
+    if (afx::ModalLoopHook hook = afx::TheModalLoopHook()) {
+        hook(*this);
+    }
     // The layer runs the modal loop itself, so only EndDialog (or the window's
     // destruction) ends it, whatever the toolkit does with the window meanwhile.
     QEventLoop loop;

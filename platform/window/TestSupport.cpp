@@ -74,9 +74,49 @@ bool TriggerMenu(const std::function<void()>& trigger, UINT choose) {
     return opened;
 }
 
+std::function<void(CDialog&)>& NextScript() {
+    static std::function<void(CDialog&)> script;
+    return script;
+}
+
+// The modal loop hook: the script OnNextModal set runs inside the loop, once the window
+// is shown.
+void RunNextScript(CDialog& dialog) {
+    std::function<void(CDialog&)> script = std::move(NextScript());
+    if (!script) {
+        return;
+    }
+    NextScript() = nullptr;
+    const HWND hwnd = dialog.m_hWnd;
+    QWidget* widget = afx::Lookup(hwnd)->widget;
+    QTimer::singleShot(0, widget, [&dialog, hwnd, widget, script = std::move(script)] {
+        // The script acts as a user, who sees the window first.
+        QElapsedTimer waited;
+        waited.start();
+        while (widget->windowHandle() == nullptr || !widget->windowHandle()->isExposed()) {
+            if (waited.elapsed() > 10000 || !afx::Lookup(hwnd)) {
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                            5);
+        }
+        afx::CallSafely([&] { script(dialog); });
+        // Whatever the script left open is closed the way a user would.
+        if (CDialogAccess::LoopRunning(dialog)) {
+            if (afx::WindowObject* o = afx::Lookup(hwnd); o && o->widget) {
+                static_cast<QDialog*>(o->widget.data())->reject();
+            }
+        }
+        if (CDialogAccess::LoopRunning(dialog)) {
+            dialog.EndDialog(IDABORT);
+        }
+    });
+}
+
 } // namespace
 
 void InitTestApplication() {
+    afx::SetModalLoopHook(&RunNextScript);
     if (afx::UiStarted()) {
         return;
     }
@@ -90,7 +130,8 @@ void InitTestApplication() {
 }
 
 void OnNextModal(std::function<void(CDialog& dialog)> script) {
-    afx::SetNextModalScript(std::move(script));
+    afx::SetModalLoopHook(&RunNextScript);
+    NextScript() = std::move(script);
 }
 
 INT_PTR RunModal(CDialog& dialog, std::function<void(CDialog& dialog)> script) {

@@ -227,8 +227,10 @@ const DLGTEMPLATE_DESC* FindDialogTemplate(UINT nId);
 
 CDialog* InnermostModal();
 CDialog* OutermostModal();
-// Test seam: runs once inside the next modal loop, after the dialog is shown.
-void SetNextModalScript(std::function<void(CDialog&)> script);
+// Called with the dialog as its modal loop is about to run, before its window is shown;
+// null in the program. The test support sets it to run a test's script inside the loop.
+using ModalLoopHook = void (*)(CDialog& dialog);
+void SetModalLoopHook(ModalLoopHook hook);
 
 // Test seam: replaces the context menu's own popup; gets the entries, gives the chosen id
 // (0 for none).
