@@ -169,16 +169,20 @@ TEST_F(DispatcherTest, AWorkerCallingBackToBackLeavesTimersAndEventsServed) {
     afxtest::RunModal(dialog, [&](CDialog& d) {
         std::atomic<bool> stop{false};
         std::atomic<int> calls{0};
+        std::atomic<bool> finished{false};
         std::thread worker([&] {
             while (!stop.load()) {
                 d.SendMessage(WM_TEST_THREAD, 1, 0);
                 ++calls;
             }
+            finished = true;
         });
         ASSERT_TRUE(PumpUntil([&] { return calls.load() > 0; }));
         d.SetTimer(5, 1, nullptr);
         const bool served = PumpUntil([&] { return fired.load() >= 20; });
         stop = true;
+        // The worker may be waiting inside a call: serve it until it has seen the stop.
+        PumpUntil([&] { return finished.load(); });
         worker.join();
         d.KillTimer(5);
         EXPECT_TRUE(served) << fired.load() << " expiries during " << calls.load() << " calls";
