@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
         return *exitCode;
     }
     RegisterMosaiqResources();
+    AfxSetDesktopFileName("io.github.vexa.Mosaiq");
     return AfxWinMain(argc, argv);
 }

@@ -5,6 +5,7 @@
 #include "platform/kernel/Kernel.h"
 #include "ui/Pictures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -107,29 +108,29 @@ BOOL CPuzzleDlg::OnInitDialog() {
 }
 
 void CPuzzleDlg::SizeToPicture(int w, int h) {
-    CRect rcWindow;
-    GetWindowRect(&rcWindow);
-
-    CRect rcNew(0, 0, w, h);
-    rcNew.InflateRect(10, 10);
-    rcNew.OffsetRect(rcWindow.left - rcNew.left, rcWindow.top - rcNew.top);
-    rcNew.bottom += GetSystemMetrics(SM_CYMENU);
-
-    // Keep below the picture the strip that now runs from the top of OK to the bottom.
+    // Worked out on the client area, so that the frame a window manager draws (whatever
+    // it is, and whether or not it is known yet) never takes room from the picture: the
+    // picture with its margin on every side, then the strip that now runs from the top of
+    // OK to the bottom, never narrower than the list needs with 10 pixels to spare.
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    CRect rcNew(0, 0, w + 2 * m_nMargin, h + 2 * m_nMargin);
     if (CWnd* pOK = GetDlgItem(IDOK)) {
         CRect rcOK;
         pOK->GetWindowRect(&rcOK);
-        rcNew.bottom += rcWindow.bottom - rcOK.top;
+        ScreenToClient(&rcOK);
+        rcNew.bottom += rcClient.bottom - rcOK.top;
     }
     if (CWnd* pList = GetDlgItem(IDC_PICTURE_LIST)) {
         CRect rcList;
         pList->GetWindowRect(&rcList);
+        ScreenToClient(&rcList);
         if (rcNew.right < rcList.right + 10) {
             rcNew.right = rcList.right + 10;
         }
     }
 
-    const int dy = rcNew.bottom - rcWindow.bottom;
+    const int dy = rcNew.bottom - rcClient.bottom;
     for (int nID : kControlsBelowPicture) {
         if (CWnd* pControl = GetDlgItem(nID)) {
             CRect rc;
@@ -138,6 +139,22 @@ void CPuzzleDlg::SizeToPicture(int w, int h) {
             ScreenToClient(&rc);
             pControl->MoveWindow(&rc, TRUE);
         }
+    }
+
+    // The window around that client area keeps its top-left corner, unless it would then
+    // reach past the screen's work area: then it moves up or left just enough.
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    ClientToScreen(&rcNew);
+    CalcWindowRect(&rcNew);
+    rcNew.OffsetRect(rcWindow.left - rcNew.left, rcWindow.top - rcNew.top);
+    CRect rcWork;
+    if (SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0)) {
+        const int dx = std::min(std::max(0, rcNew.right - rcWork.right),
+                                std::max(0, rcNew.left - rcWork.left));
+        const int up = std::min(std::max(0, rcNew.bottom - rcWork.bottom),
+                                std::max(0, rcNew.top - rcWork.top));
+        rcNew.OffsetRect(-dx, -up);
     }
     MoveWindow(rcNew.left, rcNew.top, rcNew.Width(), rcNew.Height(), TRUE);
 }

@@ -186,6 +186,7 @@ void BM_EventLoopGapUnderBackToBackCalls(benchmark::State& state) {
     for (auto _ : state) {
         WithDialog([&](CPuzzleDlg& dlg, MoveCounter&) {
             std::atomic<bool> stop{false};
+            std::atomic<bool> stopped{false};
             std::atomic<int> calls{0};
             std::thread worker([&] {
                 CWnd* ok = dlg.GetDlgItem(IDOK);
@@ -193,6 +194,7 @@ void BM_EventLoopGapUnderBackToBackCalls(benchmark::State& state) {
                     ok->IsWindowEnabled();
                     ++calls;
                 }
+                stopped = true;
             });
             using Clock = std::chrono::steady_clock;
             const auto start = Clock::now();
@@ -208,6 +210,7 @@ void BM_EventLoopGapUnderBackToBackCalls(benchmark::State& state) {
                 },
                 std::chrono::seconds(300));
             stop = true;
+            afxtest::PumpUntil([&] { return stopped.load(); }); // its call in flight
             worker.join();
             state.SetIterationTime(longest.count() / 1000.0);
             state.counters["calls_per_s"] = calls.load();

@@ -64,7 +64,7 @@
 //   AfxMsgMap.h  message maps and CCmdTarget (Messages.cpp)
 //   AfxWnd.h     CMenu, CWnd, CDialog, CWinApp, CButton, CComboBox and the window functions
 //                (Registry.cpp, Messages.cpp, Wnd.cpp, Dialog.cpp, Controls.cpp, App.cpp,
-//                Dispatcher.cpp)
+//                Desktop.cpp, Dispatcher.cpp)
 //   AfxGdi.h     bitmaps, device contexts, resources (Gdi.cpp)
 
 #include "platform/window/AfxGdi.h"

@@ -26,7 +26,8 @@ public:
 };
 
 // ---------------------------------------------------------------------------------
-// CWnd: identity, state, geometry, painting, timers (Wnd.cpp); messages (Messages.cpp)
+// CWnd: identity, state, geometry, painting, timers (Wnd.cpp; CalcWindowRect in
+// Desktop.cpp); messages (Messages.cpp)
 
 class CDC;
 
@@ -59,10 +60,17 @@ public:
     void GetClientRect(LPRECT lpRect) const;
     void ScreenToClient(LPPOINT lpPoint) const;
     void ScreenToClient(LPRECT lpRect) const;
+    void ClientToScreen(LPPOINT lpPoint) const;
+    void ClientToScreen(LPRECT lpRect) const;
     // Top-level windows: window rectangle in screen coordinates. Child windows: in the
     // parent's client coordinates.
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
+    // Grows a client rectangle (screen coordinates) into the window rectangle around it:
+    // the frame the window system draws around a top-level window, as far as it is known
+    // now (none before the window is first shown); child windows have none. MoveWindow
+    // takes the same frame off again, so the client size it gives never depends on it.
+    void CalcWindowRect(LPRECT lpClientRect) const;
 
     // Painting.
     void UpdateWindow(); // paints what is invalid, at once
@@ -194,6 +202,10 @@ HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
 // runs the application object: InitInstance, then Run when it returned TRUE. The result is
 // the process exit code.
 int AfxWinMain(int argc, char** argv);
+// The name of the program's desktop entry without ".desktop" (for example
+// "org.example.App"), so that launchers and docks match its windows to the entry (the
+// Wayland app id follows it). Call before AfxWinMain; the text must outlive the program.
+void AfxSetDesktopFileName(const char* pszName);
 
 // The dialog is closing: from now on every window operation still queued or newly asked for
 // by another thread returns at once without running. Called on the user-interface thread;
@@ -254,10 +266,13 @@ void AfxRegisterString(UINT nId, const char* pszText);
 BOOL AfxLoadString(UINT nId, std::string& rString);
 
 // ---------------------------------------------------------------------------------
-// Win32 window functions (Registry.cpp, Messages.cpp, App.cpp)
+// Win32 window functions (Registry.cpp, Messages.cpp, App.cpp, Desktop.cpp)
 
 BOOL IsWindow(HWND hWnd);
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // SM_CXICON/SM_CYICON 32, SM_CYMENU 19 (more under a window manager whose frame is taller
 // than a classic dialog's), all at 96 dpi.
 int GetSystemMetrics(int nIndex);
+// SPI_GETWORKAREA: the screen's area not taken by panels and docks (pvParam a RECT*).
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);

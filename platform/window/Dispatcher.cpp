@@ -218,6 +218,11 @@ QApplication*& OwnApplication() {
 }
 } // namespace
 
+const char*& DesktopFileName() {
+    static const char* name = nullptr;
+    return name;
+}
+
 bool StartUi(int& argc, char** argv) {
     if (UiStarted()) {
         return true;
@@ -235,6 +240,9 @@ bool StartUi(int& argc, char** argv) {
         OwnApplication() = new QApplication(s_argc, s_argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    if (DesktopFileName() != nullptr) {
+        QGuiApplication::setDesktopFileName(QString::fromUtf8(DesktopFileName()));
+    }
     if (!TheDispatcher().Start()) {
         const int error = errno;
         std::fprintf(stderr, "%s: cannot set up the user-interface thread's hand-over: %s\n",
@@ -291,6 +299,10 @@ void AllowCrossThreadCalls() {
 
 void AfxRefuseCrossThreadCalls() {
     afx::TheDispatcher().Refuse();
+}
+
+void AfxSetDesktopFileName(const char* pszName) {
+    afx::DesktopFileName() = pszName;
 }
 
 BOOL AfxPumpMessagesUntil(const std::function<bool()>& done, DWORD dwMilliseconds) {

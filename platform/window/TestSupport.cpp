@@ -12,9 +12,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMoveEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -321,6 +327,16 @@ std::vector<CPoint> MoveRecorder::Positions() const {
     return m_filter->positions;
 }
 
+std::vector<HWND> ChildWindows(HWND window) {
+    std::vector<HWND> children;
+    if (afx::WindowObject* object = afx::Lookup(window)) {
+        for (std::uintptr_t child : object->children) {
+            children.push_back(reinterpret_cast<HWND>(child));
+        }
+    }
+    return children;
+}
+
 bool IsShown(HWND window) {
     QWidget* widget = WidgetOf(window);
     return widget != nullptr && !widget->isHidden();
@@ -359,6 +375,51 @@ std::string WindowTitle(HWND window) {
 std::string FontFamily(HWND window) {
     QWidget* widget = WidgetOf(window);
     return widget ? widget->font().family().toStdString() : std::string();
+}
+
+bool TextFits(HWND window, const char* text, std::string* detail) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr) {
+        return false;
+    }
+    const QFontMetrics metrics(widget->font());
+    auto advance = [&](const QString& raw) {
+        QString shown = raw;
+        shown.remove(QRegularExpression("&(?!&)"));
+        return metrics.horizontalAdvance(shown);
+    };
+    auto own = [&](const QString& fallback) {
+        return text != nullptr ? QString::fromUtf8(text) : fallback;
+    };
+    QStyle* style = widget->style();
+    int width = 0;
+    QRect room = widget->rect();
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        for (int i = 0; i < combo->count(); ++i) {
+            width = std::max(width, advance(combo->itemText(i)));
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        room = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                     combo);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        width = advance(own(button->text()));
+        room =
+            style->subElementRect(qobject_cast<QCheckBox*>(button) ? QStyle::SE_CheckBoxContents
+                                                                   : QStyle::SE_PushButtonContents,
+                                  &option, button);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        width = advance(own(label->text()));
+        room = label->contentsRect();
+    }
+    const bool fits = width <= room.width() && metrics.height() <= room.height();
+    if (detail != nullptr) {
+        *detail = "text " + std::to_string(width) + " x " + std::to_string(metrics.height()) +
+                  " in " + std::to_string(room.width()) + " x " + std::to_string(room.height());
+    }
+    return fits;
 }
 
 int FontPointSize(HWND window) {

@@ -68,6 +68,9 @@ bool ShiftF10OpensMenu(HWND window);
 void DeliverTimer(HWND window, UINT_PTR nIDEvent); // WM_TIMER as if the timer fired
 bool IsTimerArmed(HWND window, UINT_PTR nIDEvent, UINT* pElapse = nullptr);
 
+// The child windows (controls) of a window, in creation order.
+std::vector<HWND> ChildWindows(HWND window);
+
 // Control state.
 bool IsShown(HWND window);   // its own visibility flag (WS_VISIBLE), whatever its parent's
 bool IsVisible(HWND window); // it and all its parents are shown
@@ -76,6 +79,11 @@ bool IsDefaultButton(HWND button);
 bool HasFocus(HWND window);
 std::string WindowTitle(HWND window);
 std::string FontFamily(HWND window);
+// Whether `text` (the control's own text when null; '&' marks a mnemonic) fits, with
+// the control's font, in the part of the control the style draws text in: a button's
+// contents, a check box's label, a list's edit field (its longest entry), a static's
+// contents. `detail` gets the widths and heights compared.
+bool TextFits(HWND window, const char* text = nullptr, std::string* detail = nullptr);
 int FontPointSize(HWND window);
 
 // Fills the rectangle (right and bottom excluded) with the colour on a memory DC with a

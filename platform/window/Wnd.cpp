@@ -191,6 +191,20 @@ void CWnd::ScreenToClient(LPRECT lpRect) const {
     ConvertRect(lpRect, [this](LPPOINT p) { ScreenToClient(p); });
 }
 
+void CWnd::ClientToScreen(LPPOINT lpPoint) const {
+    if (lpPoint == nullptr) {
+        return;
+    }
+    WithWidget(m_hWnd, [&](WindowObject&, QWidget& widget) {
+        const QPoint p = widget.mapToGlobal(QPoint(lpPoint->x, lpPoint->y));
+        *lpPoint = POINT{p.x(), p.y()};
+    });
+}
+
+void CWnd::ClientToScreen(LPRECT lpRect) const {
+    ConvertRect(lpRect, [this](LPPOINT p) { ClientToScreen(p); });
+}
+
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
     WithWidget(m_hWnd, [&](WindowObject&, QWidget& widget) {
         if (widget.isWindow()) {

@@ -1,6 +1,7 @@
 #include "board/Board.h"
 
 #include "platform/kernel/Kernel.h"
+#include "tests/support/Boards.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,7 @@ constexpr int kSide = 5;
 constexpr int kCells = kSide * kSide;
 
 using Board = std::vector<std::int32_t>;
-
-bool IsPermutation(const Board& board) {
-    Board sorted = board;
-    std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < static_cast<int>(sorted.size()); ++i) {
-        if (sorted[i] != i) {
-            return false;
-        }
-    }
-    return true;
-}
+using mosaiq_test::IsArrangement;
 
 Board ShuffledFromSeed(unsigned seed, int& blankPos) {
     Board board(kCells);
@@ -53,14 +44,14 @@ TEST(Shuffle, FreshBoardHasBlankHomeAndIsAPermutation) {
         const Board board = ShuffledFromSeed(seed, blankPos);
         EXPECT_EQ(blankPos, 0) << seed;
         EXPECT_EQ(board[0], 0) << seed;
-        EXPECT_TRUE(IsPermutation(board)) << seed;
+        EXPECT_TRUE(IsArrangement(board)) << seed;
     }
     int blankPos = -1;
     Board board(kCells);
     FillSolved(board.data(), kSide, blankPos);
     ShuffleBoard(board.data(), kSide, blankPos);
     EXPECT_EQ(blankPos, 0);
-    EXPECT_TRUE(IsPermutation(board));
+    EXPECT_TRUE(IsArrangement(board));
 }
 
 TEST(Shuffle, SameSeedSameBoardAndExactly300Draws) {
@@ -88,7 +79,7 @@ TEST(Shuffle, WalkHomeFromEveryCell) {
         WalkBlankHome(board.data(), kSide, blankPos);
         EXPECT_EQ(blankPos, 0);
         EXPECT_EQ(board[0], 0);
-        EXPECT_TRUE(IsPermutation(board));
+        EXPECT_TRUE(IsArrangement(board));
     }
 }
 
@@ -159,7 +150,7 @@ TEST(Scramble, ReportsEveryStepNextToThePreviousBlank) {
             << "report " << i;
     }
     EXPECT_EQ(board[blankPos], 0);
-    EXPECT_TRUE(IsPermutation(board));
+    EXPECT_TRUE(IsArrangement(board));
 }
 
 TEST(Scramble, BoardChangesBeforeTheReport) {

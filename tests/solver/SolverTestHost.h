@@ -7,6 +7,7 @@
 #include "solver/TileSolver.h"
 
 #include "platform/kernel/Kernel.h"
+#include "tests/support/Boards.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +47,7 @@ inline Board ParseBoard(const std::string& text, std::int32_t* rows = nullptr) {
     return board;
 }
 
-inline Board SolvedBoard(std::int32_t rows, std::int32_t cols) {
-    Board board(static_cast<std::size_t>(rows * cols));
-    for (std::size_t i = 0; i < board.size(); ++i) {
-        board[i] = static_cast<std::int32_t>(i);
-    }
-    return board;
-}
+using mosaiq_test::SolvedBoard;
 
 // A random arrangement, solvable or not as asked, the blank anywhere.
 inline Board RandomBoard(std::int32_t rows, std::int32_t cols, bool solvable, std::mt19937& rng) {

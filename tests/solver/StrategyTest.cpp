@@ -312,9 +312,7 @@ TEST(Cancel, StopsAtTheTestThatSeesIt) {
                 EXPECT_EQ(*solver.m_pBlank, 0);
                 EXPECT_EQ(solver.m_pTileRow, nullptr);
                 EXPECT_EQ(solver.m_pTileCol, nullptr);
-                Board sorted = board;
-                std::sort(sorted.begin(), sorted.end());
-                EXPECT_EQ(sorted, SolvedBoard(rows, cols));
+                EXPECT_TRUE(mosaiq_test::IsArrangement(board)) << mosaiq_test::BoardText(board);
             }
         }
     }

@@ -48,10 +48,16 @@ struct StressFigures {
 };
 
 // Runs the sequences on the calling thread, which must be the user-interface thread the
-// window layer was started on (afxtest::InitTestApplication).
+// window layer was started on (afxtest::InitTestApplication). With MOSAIQ_STRESS_VERBOSE
+// set to a number other than 0, every sequence's steps and time go to standard error.
 StressFigures RunStress(const StressConfig& config);
 
 // One line of figures, for the test log.
 std::string Summary(const StressFigures& figures);
+
+// The body of a stress test: starts the window layer on the calling thread, runs the
+// sequences of `defaults` as the environment overrides it, prints the summary and reports
+// each failing sequence as a test failure.
+void RunStressTest(const StressConfig& defaults);
 
 } // namespace mosaiq_stress

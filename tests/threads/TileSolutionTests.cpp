@@ -1,6 +1,7 @@
 #include "threads/TileSolution.h"
 
 #include "board/Board.h"
+#include "tests/support/Boards.h"
 #include "tests/threads/ThreadTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -18,6 +19,9 @@
 
 namespace {
 
+using mosaiq_test::NearSolvedBoard;
+using mosaiq_test::ShuffledBoard;
+using mosaiq_test::SolvedBoard;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using threadtest::Ev;
@@ -101,36 +105,25 @@ Board Replay(Board board, std::int32_t cols, const std::vector<Move>& moves) {
     return board;
 }
 
-Board Solved(std::size_t count) {
-    Board board(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        board[i] = static_cast<std::int32_t>(i);
-    }
-    return board;
-}
-
-Board ShuffledFromSeed(unsigned seed) {
-    return ShuffledBoardFromSeed(5, seed);
-}
-
 // A random walk of the blank from the solved order, so the board can be solved.
 Board RandomWalk(std::int32_t rows, std::int32_t cols, unsigned seed, int steps) {
-    Board board = Solved(static_cast<std::size_t>(rows * cols));
     std::mt19937 random(seed);
+    std::string walk;
     std::int32_t br = 0, bc = 0;
     for (int i = 0; i < steps; ++i) {
         static constexpr int kDr[] = {-1, 1, 0, 0};
         static constexpr int kDc[] = {0, 0, -1, 1};
+        static constexpr char kWay[] = {'U', 'D', 'L', 'R'};
         const unsigned way = random() % 4;
         const std::int32_t r = br + kDr[way], c = bc + kDc[way];
         if (r < 0 || r >= rows || c < 0 || c >= cols) {
             continue;
         }
-        std::swap(board[br * cols + bc], board[r * cols + c]);
+        walk += kWay[way];
         br = r;
         bc = c;
     }
-    return board;
+    return NearSolvedBoard(walk, rows, cols);
 }
 
 // One solution object, a recorder on both of its lists, and the owner's steps for a
@@ -234,7 +227,7 @@ TEST_P(SolutionRuns, FullRunOnTheWorkerMatchesTheSolverRunDirectly) {
     EXPECT_NE(records.front().thread, std::this_thread::get_id());
 
     EXPECT_EQ(MovesOf(records), direct);
-    EXPECT_EQ(board, Solved(board.size()));
+    EXPECT_EQ(board, SolvedBoard(1, static_cast<int>(board.size())));
     EXPECT_EQ(Replay(c.board, c.cols, direct), board);
     EXPECT_EQ(ExitCodeOf(solution.m_thread), 0u);
     EXPECT_EQ(solution.IsIdle(), 1);
@@ -244,19 +237,19 @@ TEST_P(SolutionRuns, FullRunOnTheWorkerMatchesTheSolverRunDirectly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, SolutionRuns,
-    ::testing::Values(SolveCase{"Seed0", 5, 5, ShuffledFromSeed(0)},
-                      SolveCase{"Seed4660", 5, 5, ShuffledFromSeed(4660)},
-                      SolveCase{"Seed65535", 5, 5, ShuffledFromSeed(65535)},
+    ::testing::Values(SolveCase{"Seed0", 5, 5, ShuffledBoard(0)},
+                      SolveCase{"Seed4660", 5, 5, ShuffledBoard(4660)},
+                      SolveCase{"Seed65535", 5, 5, ShuffledBoard(65535)},
                       SolveCase{"ThreeByThree", 3, 3, {0, 1, 4, 6, 5, 2, 7, 3, 8}},
                       SolveCase{"ThreeByFive", 3, 5, RandomWalk(3, 5, 7, 200)},
-                      SolveCase{"AlreadySolved", 5, 5, Solved(25)}),
+                      SolveCase{"AlreadySolved", 5, 5, SolvedBoard(5, 5)}),
     [](const ::testing::TestParamInfo<SolveCase>& info) { return std::string(info.param.name); });
 
 // Cancel pressed during a solve: the solver stops at its next test, OnThreadEnd comes
 // after the last move it made, the object is idle again and the request stays set. An
 // owner that clears it before the next start then gets a full solve from there.
 TEST_F(SolutionFixture, CancelStopsTheSolveAndClearingItAllowsAFullSolveAfter) {
-    const Board start = ShuffledFromSeed(4660);
+    const Board start = ShuffledBoard(4660);
     Board board = start;
     Gate firstMove, cancelled;
     std::atomic<bool> held{false};
@@ -282,7 +275,7 @@ TEST_F(SolutionFixture, CancelStopsTheSolveAndClearingItAllowsAFullSolveAfter) {
     EXPECT_EQ(first.back().idle, 1);
     EXPECT_EQ(first[first.size() - 2].ev, Ev::Move);
     EXPECT_EQ(Replay(start, 5, firstMoves), board);
-    EXPECT_NE(board, Solved(25));
+    EXPECT_NE(board, SolvedBoard(5, 5));
     EXPECT_EQ(solution.IsIdle(), 1);
     EXPECT_EQ(solution.ShouldContinue(), 0) << "the request outlives the run";
     EXPECT_EQ(ExitCodeOf(solution.m_thread), 0u);
@@ -293,7 +286,7 @@ TEST_F(SolutionFixture, CancelStopsTheSolveAndClearingItAllowsAFullSolveAfter) {
     const std::vector<Record> all = recorder.Records();
     const std::vector<Record> second(all.begin() + static_cast<std::ptrdiff_t>(first.size()),
                                      all.end());
-    EXPECT_EQ(board, Solved(25));
+    EXPECT_EQ(board, SolvedBoard(5, 5));
     EXPECT_EQ(MovesOf(second), SolveDirectly(stopped, 5, 5));
     EXPECT_EQ(second.back().ev, Ev::End);
 }
@@ -301,7 +294,7 @@ TEST_F(SolutionFixture, CancelStopsTheSolveAndClearingItAllowsAFullSolveAfter) {
 // Without the owner's clearing, a pending request stops the next solve before its first
 // move; the run is still reported from begin to end.
 TEST_F(SolutionFixture, UnclearedRequestStopsTheNextSolveBeforeAnyMove) {
-    Board board = ShuffledFromSeed(1);
+    Board board = ShuffledBoard(1);
     const Board start = board;
     solution.m_nBoardRows = 5;
     solution.m_nBoardCols = 5;
@@ -316,7 +309,7 @@ TEST_F(SolutionFixture, UnclearedRequestStopsTheNextSolveBeforeAnyMove) {
 // A solve that throws: the running event is cleared first, then OnThreadStatus and
 // OnThreadEnd follow, and the object can be started again.
 TEST_F(SolutionFixture, ThrowingSolveEndsIdleAndCanBeStartedAgain) {
-    Board board = ShuffledFromSeed(2);
+    Board board = ShuffledBoard(2);
     solution.throwInSolve = true;
     ASSERT_EQ(StartOn(board, 5, 5), S_OK);
     Join();
@@ -334,7 +327,7 @@ TEST_F(SolutionFixture, ThrowingSolveEndsIdleAndCanBeStartedAgain) {
     solution.throwInSolve = false;
     ASSERT_EQ(StartOn(board, 5, 5), S_OK);
     Join();
-    EXPECT_EQ(board, Solved(25));
+    EXPECT_EQ(board, SolvedBoard(5, 5));
 }
 
 // The owner sees the object idle while the old thread still delivers OnThreadEnd and
@@ -342,7 +335,7 @@ TEST_F(SolutionFixture, ThrowingSolveEndsIdleAndCanBeStartedAgain) {
 // all of its notifications come after the old thread's OnThreadEnd.
 TEST_F(SolutionFixture, NextSolveStartedDuringOnThreadEndIsSerialisedBehindIt) {
     Board firstBoard = RandomWalk(3, 3, 11, 60);
-    Board secondBoard = ShuffledFromSeed(3);
+    Board secondBoard = ShuffledBoard(3);
     Gate firstInEnd, secondEntered, releaseFirst;
     std::atomic<int> ends{0};
     recorder.hook = [&](const Record& record) {
@@ -380,15 +373,15 @@ TEST_F(SolutionFixture, NextSolveStartedDuringOnThreadEndIsSerialisedBehindIt) {
     }
     EXPECT_EQ(records[firstEnd + 1].ev, Ev::Begin);
     EXPECT_EQ(records.back().ev, Ev::End);
-    EXPECT_EQ(firstBoard, Solved(9));
-    EXPECT_EQ(secondBoard, Solved(25));
+    EXPECT_EQ(firstBoard, SolvedBoard(3, 3));
+    EXPECT_EQ(secondBoard, SolvedBoard(5, 5));
 }
 
 // The dialog's close sequence during a solve: cancel, unregister from both lists, join.
 // It completes, nothing reaches the listener after its unregistration, and the object
 // can be destroyed at once.
 TEST(TileSolutionClose, CancelUnregisterJoinDuringASolve) {
-    Board board = ShuffledFromSeed(65535);
+    Board board = ShuffledBoard(65535);
     auto solution = std::make_unique<CTileSolution>();
     Recorder recorder(*solution);
     Gate moving;

@@ -14,7 +14,7 @@
 namespace mosaiq_test {
 namespace {
 
-const std::vector<std::int32_t> kNear = NearSolved("RDRD");
+const std::vector<std::int32_t> kNear = NearSolvedBoard("RDRD");
 
 int SelectedPicture(CPuzzleDlg& dlg) {
     return static_cast<CComboBox*>(dlg.GetDlgItem(IDC_PICTURE_LIST))->GetCurSel();
@@ -203,7 +203,7 @@ TEST_P(SlideTest, SixEqualStepsThenTheRest) {
     const SlideCase& c = GetParam();
     RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);
-        ASSERT_TRUE(dlg.LoadBoard(NearSolved(c.walk).data()));
+        ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard(c.walk).data()));
         ASSERT_EQ(dlg.TileWidth(), 64);
         const CRect before = ClientRectOf(dlg, TileWindow(dlg, c.tile));
         afxtest::MoveRecorder recorder(TileWindow(dlg, c.tile));

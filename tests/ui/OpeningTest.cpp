@@ -74,58 +74,65 @@ const PictureCase kPictureCases[] = {
     {7, 512, 410, 102, 82}, {8, 516, 340, 103, 68}, {0, 323, 441, 64, 88},
 };
 
+CRect ClientRectOfControl(CPuzzleDlg& dlg, int nId) {
+    return ClientRectOf(dlg, ItemWindow(dlg, nId));
+}
+
 TEST_F(PuzzleDialogTest, FitsTheWindowToEveryPicture) {
     RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);
-        const int cyMenu = GetSystemMetrics(SM_CYMENU);
         HWND hList = ItemWindow(dlg, IDC_PICTURE_LIST);
+        CRect work;
+        ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
         CRect first;
         dlg.GetWindowRect(&first);
         for (const PictureCase& c : kPictureCases) {
             SCOPED_TRACE("picture row " + std::to_string(c.row));
-            CRect before;
-            dlg.GetWindowRect(&before);
-            CRect okBefore;
-            dlg.GetDlgItem(IDOK)->GetWindowRect(&okBefore);
+            CRect clientBefore;
+            dlg.GetClientRect(&clientBefore);
             CRect controlsBefore[std::size(kMovedControls)];
             for (size_t i = 0; i < std::size(kMovedControls); ++i) {
-                dlg.GetDlgItem(kMovedControls[i])->GetWindowRect(&controlsBefore[i]);
+                controlsBefore[i] = ClientRectOfControl(dlg, kMovedControls[i]);
             }
+            const int stripBelowPicture = clientBefore.bottom - controlsBefore[0].top;
 
             ASSERT_TRUE(afxtest::ChooseListItem(hList, c.row));
 
             EXPECT_EQ(dlg.TileWidth(), c.tileWidth);
             EXPECT_EQ(dlg.TileHeight(), c.tileHeight);
-            CRect after;
-            dlg.GetWindowRect(&after);
-            EXPECT_EQ(after.TopLeft(), first.TopLeft());
-            const int expectedHeight = c.height + 20 + cyMenu + (before.bottom - okBefore.top);
-            EXPECT_EQ(after.Height(), expectedHeight);
-            const int dy = after.bottom - before.bottom;
-            if (c.width == 528) {
-                EXPECT_EQ(after.Width(), 548);
-            }
-            for (size_t i = 0; i < std::size(kMovedControls); ++i) {
-                SCOPED_TRACE("control " + std::to_string(kMovedControls[i]));
-                CRect rc;
-                dlg.GetDlgItem(kMovedControls[i])->GetWindowRect(&rc);
-                CRect expected = controlsBefore[i];
-                expected.OffsetRect(0, dy);
-                EXPECT_EQ(rc, expected);
-            }
-            CRect listAfter;
-            CWnd::FromHandle(hList)->GetWindowRect(&listAfter);
-            // As wide as picture and margins, unless the list needs more.
-            EXPECT_EQ(after.right, std::max<LONG>(after.left + c.width + 20, listAfter.right + 10));
-            if (c.row == 0) {
-                EXPECT_EQ(after.right, listAfter.right + 10); // 323 + 20 is too narrow
-            }
-            // The picture area shows whole at its margin: the last cell ends inside.
+            // The client area: the picture with its 10-pixel margin on every side, then the
+            // strip of controls; as wide as picture and margins unless the list needs more.
             CRect client;
             dlg.GetClientRect(&client);
+            const CRect list = ClientRectOfControl(dlg, IDC_PICTURE_LIST);
+            EXPECT_EQ(client.Height(), c.height + 20 + stripBelowPicture);
+            EXPECT_EQ(client.Width(), std::max<LONG>(c.width + 20, list.right + 10));
+            if (c.row == 0) {
+                EXPECT_EQ(client.Width(), list.right + 10); // 323 + 20 is too narrow
+            }
+            const int dy = client.bottom - clientBefore.bottom;
+            for (size_t i = 0; i < std::size(kMovedControls); ++i) {
+                SCOPED_TRACE("control " + std::to_string(kMovedControls[i]));
+                CRect expected = controlsBefore[i];
+                expected.OffsetRect(0, dy);
+                EXPECT_EQ(ClientRectOfControl(dlg, kMovedControls[i]), expected);
+            }
+            // The picture area shows whole at its margin: the last cell ends inside.
             const CRect last = ExpectedCellRect(dlg, kCells - 1);
-            EXPECT_LE(last.right, client.right);
-            EXPECT_LE(last.bottom, client.bottom);
+            EXPECT_LE(last.right + 10, client.right);
+            EXPECT_LE(last.bottom + 10, client.bottom - stripBelowPicture);
+            // The window stays where it was unless that would take it past the work area;
+            // then it has moved just far enough to end at its edge.
+            CRect after;
+            dlg.GetWindowRect(&after);
+            EXPECT_LE(after.right, work.right);
+            EXPECT_LE(after.bottom, work.bottom);
+            if (after.left != first.left) {
+                EXPECT_EQ(after.right, work.right);
+            }
+            if (after.top != first.top) {
+                EXPECT_EQ(after.bottom, work.bottom);
+            }
             ExpectPlaying(dlg);
             ExpectBoardAgrees(dlg);
         }

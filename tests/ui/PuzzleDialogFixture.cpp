@@ -153,53 +153,6 @@ void SendCommand(CPuzzleDlg& dlg, int nId, UINT nCode) {
                     reinterpret_cast<LPARAM>(ItemWindow(dlg, nId)));
 }
 
-// ---- Boards
-
-std::vector<std::int32_t> NearSolved(const std::string& moves) {
-    std::vector<std::int32_t> board(kCells);
-    for (int i = 0; i < kCells; ++i) {
-        board[i] = i;
-    }
-    int blank = 0;
-    for (char move : moves) {
-        int row = blank / kGrid;
-        int col = blank % kGrid;
-        switch (move) {
-        case 'U':
-            --row;
-            break;
-        case 'D':
-            ++row;
-            break;
-        case 'L':
-            --col;
-            break;
-        case 'R':
-            ++col;
-            break;
-        default:
-            ADD_FAILURE() << "no such move " << move;
-        }
-        if (row < 0 || row >= kGrid || col < 0 || col >= kGrid) {
-            ADD_FAILURE() << "move " << move << " leaves the grid";
-            continue;
-        }
-        const int next = row * kGrid + col;
-        board[blank] = board[next];
-        board[next] = 0;
-        blank = next;
-    }
-    return board;
-}
-
-std::vector<std::int32_t> ShuffledBoard(unsigned seed) {
-    return ShuffledBoardFromSeed(kGrid, seed);
-}
-
-std::vector<std::int32_t> CurrentBoard() {
-    return {g_board.get(), g_board.get() + kCells};
-}
-
 // ---- Looking at tiles
 
 HWND TileWindow(CPuzzleDlg& dlg, int tile) {
@@ -212,39 +165,8 @@ HWND ItemWindow(CPuzzleDlg& dlg, int nId) {
     return pItem != nullptr ? pItem->GetSafeHwnd() : nullptr;
 }
 
-CRect ClientRectOf(CPuzzleDlg& dlg, HWND window) {
-    CRect rc;
-    CWnd::FromHandle(window)->GetWindowRect(&rc);
-    dlg.ScreenToClient(&rc);
-    return rc;
-}
-
-CRect ExpectedCellRect(CPuzzleDlg& dlg, int cell) {
-    const int w = dlg.TileWidth();
-    const int h = dlg.TileHeight();
-    const int left = dlg.Margin() + (cell % kGrid) * w;
-    const int top = dlg.Margin() + (cell / kGrid) * h;
-    return CRect(left, top, left + w, top + h);
-}
-
 void ExpectBoardAgrees(CPuzzleDlg& dlg) {
-    ASSERT_NE(g_board, nullptr);
-    const int blank = dlg.BlankPos();
-    EXPECT_EQ(g_board[blank], 0) << "blank " << blank;
-    EXPECT_TRUE(dlg.TileAtCell(blank) == nullptr || dlg.TileAtCell(blank) == dlg.Tile(0));
-    for (int p = 0; p < kCells; ++p) {
-        const int t = g_board[p];
-        if (t == 0) {
-            continue;
-        }
-        EXPECT_EQ(dlg.TileAtCell(p), dlg.Tile(t)) << "cell " << p;
-        EXPECT_EQ(dlg.CellOfTile(t), p) << "tile " << t;
-        EXPECT_EQ(ClientRectOf(dlg, TileWindow(dlg, t)), ExpectedCellRect(dlg, p))
-            << "tile " << t << " in cell " << p;
-        EXPECT_TRUE(afxtest::IsShown(TileWindow(dlg, t))) << "tile " << t;
-    }
-    // Tile 0 never leaves cell 0.
-    EXPECT_EQ(ClientRectOf(dlg, TileWindow(dlg, 0)), ExpectedCellRect(dlg, 0));
+    EXPECT_EQ(TileDisagreement(dlg), "");
 }
 
 void ExpectPlaying(CPuzzleDlg& dlg) {

@@ -7,6 +7,8 @@
 #include "platform/window/Afx.h"
 #include "platform/window/TestSupport.h"
 #include "res/Resource.h"
+#include "tests/support/Boards.h"
+#include "tests/support/DialogChecks.h"
 #include "threads/ITileMoveEvents.h"
 #include "ui/PuzzleDlg.h"
 
@@ -22,9 +24,6 @@
 #include <vector>
 
 namespace mosaiq_test {
-
-inline constexpr int kGrid = 5;
-inline constexpr int kCells = kGrid * kGrid;
 
 // What a user sees of the solve controls.
 struct ControlState {
@@ -107,24 +106,11 @@ void EnterWaiting(CPuzzleDlg& dlg, const std::vector<std::int32_t>& board);
 // the moment between a start and the worker's first notification could).
 void SendCommand(CPuzzleDlg& dlg, int nId, UINT nCode);
 
-// ---- Boards
-
-// The solved board with the blank walked along `moves` (U, D, L, R), a few solver moves
-// from home.
-std::vector<std::int32_t> NearSolved(const std::string& moves);
-// The 5 x 5 board of a shuffle seed (the blank back in cell 0, over a hundred moves).
-std::vector<std::int32_t> ShuffledBoard(unsigned seed);
-std::vector<std::int32_t> CurrentBoard();
-
 // ---- Looking at tiles
 
 HWND TileWindow(CPuzzleDlg& dlg, int tile);
 HWND ItemWindow(CPuzzleDlg& dlg, int nId);
-// A window's rectangle in the dialog's client coordinates.
-CRect ClientRectOf(CPuzzleDlg& dlg, HWND window);
-CRect ExpectedCellRect(CPuzzleDlg& dlg, int cell);
-// Tile windows, the dialog's tables and g_board tell the same board: every tile but the
-// blank's stands, shown, in the cell g_board gives it.
+// Tile windows, the dialog's tables and g_board tell the same board (TileDisagreement).
 void ExpectBoardAgrees(CPuzzleDlg& dlg);
 // The display states: playing (tile 0 hidden, every edge raised) or the whole picture.
 void ExpectPlaying(CPuzzleDlg& dlg);

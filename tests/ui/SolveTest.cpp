@@ -14,7 +14,7 @@
 namespace mosaiq_test {
 namespace {
 
-const std::vector<std::int32_t> kNear = NearSolved("RDRD");
+const std::vector<std::int32_t> kNear = NearSolvedBoard("RDRD");
 
 int SelectedPicture(CPuzzleDlg& dlg) {
     return static_cast<CComboBox*>(dlg.GetDlgItem(IDC_PICTURE_LIST))->GetCurSel();
@@ -36,8 +36,8 @@ void FinishSolve(CPuzzleDlg& dlg, MoveGate& gate) {
     ExpectBoardAgrees(dlg);
 }
 
-// One row of the controls' transition table: from a state reached by `reach`, the event
-// `act` leads to what `check` expects.
+// One row of the controls' transition table: from Manual, `run` reaches a state, acts on
+// it and checks the state that follows.
 struct TransitionCase {
     const char* name;
     std::function<void(CPuzzleDlg&, MoveGate&)> run;
@@ -129,7 +129,7 @@ const TransitionCase kTransitions[] = {
     {"SolvePressedInWaitingSolvesTheCurrentBoardWithTheTimerArmed",
      [](CPuzzleDlg& dlg, MoveGate& gate) {
          EnterWaiting(dlg, kNear);
-         HoldSolve(dlg, gate, NearSolved("DDR"));
+         HoldSolve(dlg, gate, NearSolvedBoard("DDR"));
          EXPECT_EQ(ReadControls(dlg), (ControlState{false, "Cancel", false, false, true, true}));
          EXPECT_EQ(SelectedPicture(dlg), 0);
          FinishSolve(dlg, gate);
@@ -138,7 +138,7 @@ const TransitionCase kTransitions[] = {
     {"TimerThatMeetsASolveOnlyStopsAndTheSolvesEndRearmsIt",
      [](CPuzzleDlg& dlg, MoveGate& gate) {
          EnterWaiting(dlg, kNear);
-         HoldSolve(dlg, gate, NearSolved("DDR"));
+         HoldSolve(dlg, gate, NearSolvedBoard("DDR"));
          const std::vector<std::int32_t> board = CurrentBoard();
          afxtest::DeliverTimer(dlg.GetSafeHwnd(), dlg.TimerId());
          EXPECT_FALSE(afxtest::IsTimerArmed(dlg.GetSafeHwnd(), dlg.TimerId()));
@@ -266,7 +266,7 @@ private:
 TEST_F(PuzzleDialogTest, ResetScramblesAtOnceWithOneHundredAndFiftyMovesThenSolves) {
     RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);
-        ASSERT_TRUE(dlg.LoadBoard(NearSolved("").data()));
+        ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard("").data()));
         const std::vector<std::int32_t> before = CurrentBoard();
         const DWORD tickBefore = GetTickCount();
         ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_RESET_PUZZLE));
@@ -312,8 +312,8 @@ TEST_F(PuzzleDialogTest, ResetScramblesAtOnceWithOneHundredAndFiftyMovesThenSolv
     });
 }
 
-// Clicks on tiles around the blank. NearSolved("RD") has the blank in cell 6 (row 1,
-// col 1); NearSolved("R") in cell 1, next to cell 0 where tile 1 stands over hidden tile 0.
+// Clicks on tiles around the blank. NearSolvedBoard("RD") has the blank in cell 6 (row 1,
+// col 1); NearSolvedBoard("R") in cell 1, next to cell 0 where tile 1 stands over hidden tile 0.
 struct ClickCase {
     const char* name;
     const char* walk;
@@ -342,7 +342,7 @@ TEST_P(ClickTest, SlidesOnlyATileNextToTheBlank) {
     const ClickCase& c = GetParam();
     RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);
-        const std::vector<std::int32_t> board = NearSolved(c.walk);
+        const std::vector<std::int32_t> board = NearSolvedBoard(c.walk);
         ASSERT_TRUE(dlg.LoadBoard(board.data()));
         const int blank = dlg.BlankPos();
         const int cell = dlg.CellOfTile(c.tile);
@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(AroundTheBlank, ClickTest, ::testing::ValuesIn(kClicks)
 TEST_F(PuzzleDialogTest, ClicksCompleteAndBreakTheWholePicture) {
     RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);
-        ASSERT_TRUE(dlg.LoadBoard(NearSolved("R").data()));
+        ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard("R").data()));
         ExpectPlaying(dlg);
         // The last tile home shows the whole picture at once.
         ASSERT_TRUE(afxtest::Click(TileWindow(dlg, 1)));
@@ -387,7 +387,7 @@ TEST_F(PuzzleDialogTest, ClicksCompleteAndBreakTheWholePicture) {
         // Tile 1 slides left into cell 0: back to playing.
         ASSERT_TRUE(afxtest::Click(TileWindow(dlg, 1)));
         EXPECT_EQ(dlg.BlankPos(), 1);
-        EXPECT_EQ(CurrentBoard(), NearSolved("R"));
+        EXPECT_EQ(CurrentBoard(), NearSolvedBoard("R"));
         ExpectPlaying(dlg);
         ExpectBoardAgrees(dlg);
     });
@@ -469,7 +469,7 @@ TEST_P(CloseDuringSolveTest, EndsPromptlyLeavingNothing) {
                 break;
             case Moment::DuringTheEnd: {
                 // Held after the last move, then let go with the close already queued.
-                ASSERT_TRUE(dlg.LoadBoard(NearSolved("R").data()));
+                ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard("R").data()));
                 m_gate.CloseAfter(1);
                 ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_AUTO_RUN));
                 ASSERT_TRUE(m_gate.WaitUntilHeld());

@@ -30,7 +30,7 @@ TEST_F(DispatcherTest, CrossThreadCallsRunOnTheUserInterfaceThreadWhileTheCaller
         std::string seenText;
         BOOL wasDisabled = TRUE;
         std::thread worker([&] {
-            EXPECT_FALSE(afxtest::IsUiThread());
+            EXPECT_FALSE(AfxIsUiThread());
             reply = d.SendMessage(WM_TEST_THREAD, 21, 0);
             CWnd* solve = d.GetDlgItem(kSolveId);
             solve->SetWindowText("Cancel");
@@ -123,7 +123,7 @@ TEST_F(DispatcherTest, RefusalReleasesQueuedCallsAndNewOnesReturnAtOnce) {
     // The next dialog session lifts the refusal.
     TestDialog next;
     afxtest::RunModal(next, [&](CDialog& d) {
-        EXPECT_FALSE(afxtest::IsRefusingCrossThreadCalls());
+        EXPECT_FALSE(AfxIsRefusingCrossThreadCalls());
         LRESULT reply = 0;
         std::atomic<bool> done{false};
         std::thread worker([&] {
@@ -168,21 +168,21 @@ TEST_F(DispatcherTest, AWorkerCallingBackToBackLeavesTimersAndEventsServed) {
     dialog.onTimer = [&](TestDialog&, UINT_PTR) { ++fired; };
     afxtest::RunModal(dialog, [&](CDialog& d) {
         std::atomic<bool> stop{false};
+        std::atomic<bool> stopped{false};
         std::atomic<int> calls{0};
-        std::atomic<bool> finished{false};
         std::thread worker([&] {
             while (!stop.load()) {
                 d.SendMessage(WM_TEST_THREAD, 1, 0);
                 ++calls;
             }
-            finished = true;
+            stopped = true;
         });
-        ASSERT_TRUE(PumpUntil([&] { return calls.load() > 0; }));
+        EXPECT_TRUE(PumpUntil([&] { return calls.load() > 0; }));
         d.SetTimer(5, 1, nullptr);
         const bool served = PumpUntil([&] { return fired.load() >= 20; });
         stop = true;
-        // The worker may be waiting inside a call: serve it until it has seen the stop.
-        PumpUntil([&] { return finished.load(); });
+        // Its call in flight needs this thread.
+        EXPECT_TRUE(PumpUntil([&] { return stopped.load(); }));
         worker.join();
         d.KillTimer(5);
         EXPECT_TRUE(served) << fired.load() << " expiries during " << calls.load() << " calls";

@@ -75,6 +75,11 @@ TEST_F(GeometryTest, MovingTheDialogKeepsWindowAndClientConsistent) {
         CRect target(11, 400, 86, 423);
         ok->MoveWindow(&target);
         EXPECT_EQ(ClientRectOf(d, IDOK), target);
+        CPoint corner(target.left, target.top);
+        d.ClientToScreen(&corner);
+        CRect screen;
+        ok->GetWindowRect(&screen);
+        EXPECT_EQ(screen.TopLeft(), corner);
         afxtest::PressEscape(d.m_hWnd);
     });
 }
