@@ -319,11 +319,15 @@ void CPuzzleDlg::BuildBoard(int n) {
         m_ppTileAtCell[p] = &m_pTiles[t];
         m_pCellOfTile[t] = p;
     }
+    // Every tile has its image and the blank's is hidden before anything is painted, so
+    // the first frame at the new size is already the finished board.
     for (int t = 0; t < nCells; ++t) {
         m_pTiles[t].SetBitmap(m_pTileBitmaps[t]);
-        m_pTiles[t].UpdateWindow();
     }
     m_ppTileAtCell[m_nBlankPos]->ShowWindow(SW_HIDE);
+    for (int t = 0; t < nCells; ++t) {
+        m_pTiles[t].UpdateWindow();
+    }
 
     if (g_board[m_nBlankPos] != 0) {
         OutputDebugStringA(" !NULL!! \n ");

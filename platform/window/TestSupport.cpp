@@ -327,6 +327,34 @@ std::vector<CPoint> MoveRecorder::Positions() const {
     return m_filter->positions;
 }
 
+struct EmptyButtonPaintCounter::Filter : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            if (auto* button = dynamic_cast<afx::ButtonWidget*>(watched);
+                button != nullptr && button->OwnerDraw()) {
+                afx::WindowObject* object = afx::Lookup(button->Hwnd());
+                if (object != nullptr && object->image == nullptr) {
+                    ++count;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+EmptyButtonPaintCounter::EmptyButtonPaintCounter() : m_filter(std::make_unique<Filter>()) {
+    QCoreApplication::instance()->installEventFilter(m_filter.get());
+}
+
+EmptyButtonPaintCounter::~EmptyButtonPaintCounter() {
+    QCoreApplication::instance()->removeEventFilter(m_filter.get());
+}
+
+int EmptyButtonPaintCounter::Count() const {
+    return m_filter->count;
+}
+
 std::vector<HWND> ChildWindows(HWND window) {
     std::vector<HWND> children;
     if (afx::WindowObject* object = afx::Lookup(window)) {

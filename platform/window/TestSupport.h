@@ -118,6 +118,21 @@ private:
     std::unique_ptr<Filter> m_filter;
 };
 
+// Counts, while it lives, the paints of owner-drawn buttons that had no image set
+// (BM_SETIMAGE) at the time: what a user would see as an empty tile.
+class EmptyButtonPaintCounter {
+public:
+    EmptyButtonPaintCounter();
+    ~EmptyButtonPaintCounter();
+    EmptyButtonPaintCounter(const EmptyButtonPaintCounter&) = delete;
+    EmptyButtonPaintCounter& operator=(const EmptyButtonPaintCounter&) = delete;
+    int Count() const;
+
+private:
+    struct Filter;
+    std::unique_ptr<Filter> m_filter;
+};
+
 // Live objects of the layer, readable from any thread.
 struct LiveObjects {
     int windows = 0; // every window: dialogs, controls, buttons

@@ -139,6 +139,18 @@ TEST_F(PuzzleDialogTest, FitsTheWindowToEveryPicture) {
     });
 }
 
+TEST_F(PuzzleDialogTest, APictureChangeNeverPaintsATileWithoutItsImage) {
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        afxtest::EmptyButtonPaintCounter emptyPaints;
+        for (int row : {1, 5, 0}) {
+            ASSERT_TRUE(afxtest::ChooseListItem(ItemWindow(dlg, IDC_PICTURE_LIST), row));
+            afxtest::PumpPending();
+        }
+        EXPECT_EQ(emptyPaints.Count(), 0);
+    });
+}
+
 TEST_F(PuzzleDialogTest, EachTileShowsTheRegionOfItsHomeCell) {
     RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);

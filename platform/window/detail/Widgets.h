@@ -41,6 +41,7 @@ public:
         : QPushButton(parent), m_hwnd(hwnd), m_ownerDraw(ownerDraw) {}
 
     bool OwnerDraw() const { return m_ownerDraw; }
+    HWND Hwnd() const { return m_hwnd; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

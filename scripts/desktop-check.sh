@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The puzzle window on real X desktops (Xvfb): with no window manager, openbox, xfwm4 and
+# xfwm4's thick Default-xhdpi frame, the client area of the first picture as it opens and
+# of the second once Auto-Run has moved on must be the same everywhere, the second at
+# least 545 pixels wide (525 + two 10-pixel margins). Under openbox, Enter and Space a
+# second after the start must leave Auto-Run running.
+# usage: scripts/desktop-check.sh [path/to/mosaiq]     (default build/app/mosaiq)
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+program=$(realpath "${1:-build/app/mosaiq}")
+for tool in Xvfb xdotool openbox xfwm4 xfconf-query dbus-run-session; do
+  command -v "$tool" >/dev/null || { echo "desktop-check: $tool is missing (scripts/packages.txt)" >&2; exit 1; }
+done
+
+# Runs inside a D-Bus session (xfwm4 reads its theme through xfconf).
+if [[ -z "${MOSAIQ_DESKTOP_CHECK_INNER:-}" ]]; then
+  MOSAIQ_DESKTOP_CHECK_INNER=1 exec dbus-run-session -- "$0" "$program"
+fi
+
+display=:$((90 + RANDOM % 100))
+pids=()
+cleanup() { kill -9 "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; }
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+
+client_size() { # window id -> WIDTHxHEIGHT of its client area
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "${WIDTH}x${HEIGHT}"
+}
+
+wait_for_window() { # pid -> window id of its visible window
+  local w=""
+  for _ in $(seq 200); do
+    w=$(xdotool search --pid "$1" --onlyvisible 2>/dev/null | head -1 || true)
+    [[ -n "$w" ]] && break
+    sleep 0.05
+  done
+  [[ -n "$w" ]] || { echo "desktop-check: no window" >&2; return 1; }
+  echo "$w"
+}
+
+wait_for_change() { # window id, size -> the new size once it differs (the next picture)
+  local now
+  for _ in $(seq 400); do
+    now=$(client_size "$1")
+    [[ "$now" != "$2" ]] && { echo "$now"; return 0; }
+    sleep 0.1
+  done
+  echo "$2"
+}
+
+start_wm() {
+  case $1 in
+    none) ;;
+    openbox) openbox >/dev/null 2>&1 & pids+=($!) ;;
+    xfwm4 | xfwm4-xhdpi)
+      local theme=Default
+      [[ $1 == xfwm4-xhdpi ]] && theme=Default-xhdpi
+      xfconf-query -c xfwm4 -p /general/theme -n -t string -s "$theme" >/dev/null 2>&1 || true
+      xfwm4 --compositor=off >/dev/null 2>&1 & pids+=($!) ;;
+  esac
+  sleep 1
+}
+
+stop_last() { # ends the newest process (a window manager may ignore a plain TERM)
+  local pid=${pids[-1]}
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  unset 'pids[-1]'
+}
+
+failed=0
+reference=""
+for wm in none openbox xfwm4 xfwm4-xhdpi; do
+  start_wm "$wm"
+  QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
+  pids+=($!)
+  window=$(wait_for_window "${pids[-1]}")
+  sleep 0.3
+  first=$(client_size "$window")
+  second=$(wait_for_change "$window" "$first")
+  echo "$wm: first picture $first, second picture $second"
+  if [[ -z "$reference" ]]; then
+    reference="$first $second"
+  elif [[ "$first $second" != "$reference" ]]; then
+    echo "desktop-check: $wm differs from no window manager ($reference)" >&2
+    failed=1
+  fi
+  if (( ${second%x*} < 545 )); then
+    echo "desktop-check: the second picture's client is ${second%x*} wide, under 545" >&2
+    failed=1
+  fi
+  stop_last
+  [[ $wm != none ]] && stop_last
+done
+
+# Keys during the opening solve: neither Enter nor Space may stop the demo.
+start_wm openbox
+QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
+pids+=($!)
+window=$(wait_for_window "${pids[-1]}")
+sleep 1
+first=$(client_size "$window")
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+xdotool key --window "$window" Return space
+second=$(wait_for_change "$window" "$first")
+if [[ "$second" == "$first" ]]; then
+  echo "desktop-check: after Enter and Space, Auto-Run did not move on" >&2
+  failed=1
+else
+  echo "openbox: Enter and Space a second in, Auto-Run moved on ($first -> $second)"
+fi
+exit "$failed"
