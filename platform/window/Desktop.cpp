@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QWidget>
 
-using afx::Lookup;
 using afx::OnUi;
 using afx::WindowObject;
 
@@ -15,13 +14,12 @@ void CWnd::CalcWindowRect(LPRECT lpClientRect) const {
     if (lpClientRect == nullptr) {
         return;
     }
-    const QMargins frame = OnUi(QMargins(), [&] {
-        WindowObject* object = Lookup(m_hWnd);
-        if (object == nullptr || !object->widget || !object->widget->isWindow()) {
+    const QMargins frame = afx::WithWidget(m_hWnd, QMargins(), [](WindowObject&, QWidget& widget) {
+        if (!widget.isWindow()) {
             return QMargins();
         }
-        const QRect outer = object->widget->frameGeometry();
-        const QRect inner = object->widget->geometry();
+        const QRect outer = widget.frameGeometry();
+        const QRect inner = widget.geometry();
         return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     });

@@ -287,26 +287,22 @@ Counters& LiveCounters() {
     return counters;
 }
 
+bool RefusingCrossThreadCalls() {
+    return TheDispatcher().Refusing();
+}
+
+void AllowCrossThreadCalls() {
+    TheDispatcher().Allow();
+}
+
 } // namespace afx
 
 void AfxRefuseCrossThreadCalls() {
     afx::TheDispatcher().Refuse();
 }
 
-void AfxAllowCrossThreadCalls() {
-    afx::TheDispatcher().Allow();
-}
-
-BOOL AfxIsRefusingCrossThreadCalls() {
-    return afx::TheDispatcher().Refusing() ? TRUE : FALSE;
-}
-
 void AfxSetDesktopFileName(const char* pszName) {
     afx::DesktopFileName() = pszName;
-}
-
-BOOL AfxIsUiThread() {
-    return afx::OnUiThread() ? TRUE : FALSE;
 }
 
 BOOL AfxPumpMessagesUntil(const std::function<bool()>& done, DWORD dwMilliseconds) {

@@ -448,10 +448,6 @@ BOOL CGdiObject::DeleteObject() {
     return ::DeleteObject(Detach());
 }
 
-int CGdiObject::GetObject(int nCount, void* lpObject) const {
-    return ::GetObject(m_hObject, nCount, lpObject);
-}
-
 CBitmap::~CBitmap() = default;
 
 CBitmap* CBitmap::FromHandle(HBITMAP hBitmap) {
@@ -553,22 +549,6 @@ BOOL CDC::DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags) {
 
 BOOL CDC::DrawIcon(int x, int y, HICON hIcon) {
     return ::DrawIcon(m_hDC, x, y, hIcon);
-}
-
-void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr) {
-    if (lpRect == nullptr) {
-        return;
-    }
-    afx::RunOnUi([&] {
-        afx::DcPainter painter(afx::LookupDc(m_hDC));
-        if (painter.get() == nullptr) {
-            return;
-        }
-        const QColor color(clr & 0xFF, (clr >> 8) & 0xFF, (clr >> 16) & 0xFF);
-        painter.get()->fillRect(
-            QRect(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1)),
-            color);
-    });
 }
 
 CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {

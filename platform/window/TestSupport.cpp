@@ -80,9 +80,49 @@ bool TriggerMenu(const std::function<void()>& trigger, UINT choose) {
     return opened;
 }
 
+std::function<void(CDialog&)>& NextScript() {
+    static std::function<void(CDialog&)> script;
+    return script;
+}
+
+// The modal loop hook: the script OnNextModal set runs inside the loop, once the window
+// is shown.
+void RunNextScript(CDialog& dialog) {
+    std::function<void(CDialog&)> script = std::move(NextScript());
+    if (!script) {
+        return;
+    }
+    NextScript() = nullptr;
+    const HWND hwnd = dialog.m_hWnd;
+    QWidget* widget = afx::Lookup(hwnd)->widget;
+    QTimer::singleShot(0, widget, [&dialog, hwnd, widget, script = std::move(script)] {
+        // The script acts as a user, who sees the window first.
+        QElapsedTimer waited;
+        waited.start();
+        while (widget->windowHandle() == nullptr || !widget->windowHandle()->isExposed()) {
+            if (waited.elapsed() > 10000 || !afx::Lookup(hwnd)) {
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                            5);
+        }
+        afx::CallSafely([&] { script(dialog); });
+        // Whatever the script left open is closed the way a user would.
+        if (CDialogAccess::LoopRunning(dialog)) {
+            if (afx::WindowObject* o = afx::Lookup(hwnd); o && o->widget) {
+                static_cast<QDialog*>(o->widget.data())->reject();
+            }
+        }
+        if (CDialogAccess::LoopRunning(dialog)) {
+            dialog.EndDialog(IDABORT);
+        }
+    });
+}
+
 } // namespace
 
 void InitTestApplication() {
+    afx::SetModalLoopHook(&RunNextScript);
     if (afx::UiStarted()) {
         return;
     }
@@ -96,7 +136,8 @@ void InitTestApplication() {
 }
 
 void OnNextModal(std::function<void(CDialog& dialog)> script) {
-    afx::SetNextModalScript(std::move(script));
+    afx::SetModalLoopHook(&RunNextScript);
+    NextScript() = std::move(script);
 }
 
 INT_PTR RunModal(CDialog& dialog, std::function<void(CDialog& dialog)> script) {
@@ -329,6 +370,11 @@ bool IsShown(HWND window) {
     return widget != nullptr && !widget->isHidden();
 }
 
+bool IsVisible(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    return widget != nullptr && widget->isVisible();
+}
+
 std::vector<std::string> ListItems(HWND comboBox) {
     std::vector<std::string> items;
     if (auto* combo = qobject_cast<QComboBox*>(WidgetOf(comboBox))) {
@@ -417,6 +463,25 @@ Image GrabWindow(HWND window) {
     return ToImage(widget->grab().toImage());
 }
 
+void FillRect(HDC dc, const RECT& rect, COLORREF color) {
+    afx::DcObject* object = afx::LookupDc(dc);
+    if (object == nullptr) {
+        return;
+    }
+    std::unique_ptr<QPainter> own;
+    QPainter* painter = object->kind == afx::DcKind::Paint ? object->painter : nullptr;
+    if (object->kind == afx::DcKind::Memory && object->selectedImage &&
+        !object->selectedImage->isNull()) {
+        own = std::make_unique<QPainter>(object->selectedImage.get());
+        painter = own.get();
+    }
+    if (painter != nullptr) {
+        const QColor qcolor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+        painter->fillRect(
+            QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)), qcolor);
+    }
+}
+
 Image BitmapPixels(HBITMAP bitmap) {
     afx::BitmapObject* object = afx::LookupBitmap(bitmap);
     if (object == nullptr || !object->image) {
@@ -443,6 +508,14 @@ LiveObjects GetLiveObjects() {
 
 int PendingCrossThreadCalls() {
     return afx::PendingCrossThreadCalls();
+}
+
+bool IsRefusingCrossThreadCalls() {
+    return afx::RefusingCrossThreadCalls();
+}
+
+bool IsUiThread() {
+    return afx::OnUiThread();
 }
 
 } // namespace afxtest

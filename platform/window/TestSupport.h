@@ -72,7 +72,8 @@ bool IsTimerArmed(HWND window, UINT_PTR nIDEvent, UINT* pElapse = nullptr);
 std::vector<HWND> ChildWindows(HWND window);
 
 // Control state.
-bool IsShown(HWND window); // its own visibility flag (WS_VISIBLE), whatever its parent's
+bool IsShown(HWND window);   // its own visibility flag (WS_VISIBLE), whatever its parent's
+bool IsVisible(HWND window); // it and all its parents are shown
 std::vector<std::string> ListItems(HWND comboBox);
 bool IsDefaultButton(HWND button);
 bool HasFocus(HWND window);
@@ -84,6 +85,10 @@ std::string FontFamily(HWND window);
 // contents. `detail` gets the widths and heights compared.
 bool TextFits(HWND window, const char* text = nullptr, std::string* detail = nullptr);
 int FontPointSize(HWND window);
+
+// Fills the rectangle (right and bottom excluded) with the colour on a memory DC with a
+// bitmap selected, or on the DC of a window being painted.
+void FillRect(HDC dc, const RECT& rect, COLORREF color);
 
 // Pixels, 0xAARRGGBB, row-major.
 struct Image {
@@ -141,5 +146,9 @@ LiveObjects GetLiveObjects();
 // Window operations other threads have queued and the user-interface thread has not yet
 // taken up (any thread).
 int PendingCrossThreadCalls();
+// True from AfxRefuseCrossThreadCalls until the next outermost DoModal (any thread).
+bool IsRefusingCrossThreadCalls();
+// True on the user-interface thread (or before the toolkit runs; any thread).
+bool IsUiThread();
 
 } // namespace afxtest

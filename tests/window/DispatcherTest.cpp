@@ -30,7 +30,7 @@ TEST_F(DispatcherTest, CrossThreadCallsRunOnTheUserInterfaceThreadWhileTheCaller
         std::string seenText;
         BOOL wasDisabled = TRUE;
         std::thread worker([&] {
-            EXPECT_FALSE(AfxIsUiThread());
+            EXPECT_FALSE(afxtest::IsUiThread());
             reply = d.SendMessage(WM_TEST_THREAD, 21, 0);
             CWnd* solve = d.GetDlgItem(kSolveId);
             solve->SetWindowText("Cancel");
@@ -123,7 +123,7 @@ TEST_F(DispatcherTest, RefusalReleasesQueuedCallsAndNewOnesReturnAtOnce) {
     // The next dialog session lifts the refusal.
     TestDialog next;
     afxtest::RunModal(next, [&](CDialog& d) {
-        EXPECT_FALSE(AfxIsRefusingCrossThreadCalls());
+        EXPECT_FALSE(afxtest::IsRefusingCrossThreadCalls());
         LRESULT reply = 0;
         std::atomic<bool> done{false};
         std::thread worker([&] {

@@ -33,7 +33,7 @@ void Paint(CBitmap& bitmap, int w, int h) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             CRect px(x, y, x + 1, y + 1);
-            memory.FillSolidRect(&px, RGB(x, y, 7));
+            afxtest::FillRect(memory.m_hDC, px, RGB(x, y, 7));
         }
     }
     memory.SelectObject(old);

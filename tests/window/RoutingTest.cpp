@@ -34,7 +34,7 @@ TEST_F(RoutingTest, InitDialogRunsBeforeTheWindowIsShownAndFocusGoesToTheFirstTa
     bool shownInLoop = false;
     bool okFocused = false;
     afxtest::RunModal(dialog, [&](CDialog& d) {
-        shownInLoop = d.IsWindowVisible() != FALSE;
+        shownInLoop = afxtest::IsVisible(d.m_hWnd);
         okFocused = afxtest::HasFocus(d.GetDlgItem(IDOK)->m_hWnd);
         afxtest::PressEscape(d.m_hWnd);
     });
@@ -61,14 +61,13 @@ TEST_F(RoutingTest, UserClicksReachTheirHandlersThroughOnCmdMsg) {
     });
 }
 
-TEST_F(RoutingTest, AutoCheckBoxTogglesBeforeBnClickedAndSetCheckNotifiesNothing) {
+TEST_F(RoutingTest, AutoCheckBoxTogglesBeforeBnClickedAndCheckDlgButtonNotifiesNothing) {
     TestDialog dialog;
     afxtest::RunModal(dialog, [&](CDialog& d) {
-        auto* box = static_cast<CButton*>(d.GetDlgItem(kAutoRunId));
         dialog.log.clear();
-        box->SetCheck(BST_CHECKED);
-        EXPECT_EQ(box->GetCheck(), BST_CHECKED);
-        d.SendDlgItemMessage(kAutoRunId, BM_SETCHECK, BST_UNCHECKED);
+        d.CheckDlgButton(kAutoRunId, BST_CHECKED);
+        EXPECT_EQ(d.IsDlgButtonChecked(kAutoRunId), static_cast<UINT>(BST_CHECKED));
+        d.CheckDlgButton(kAutoRunId, BST_UNCHECKED);
         EXPECT_EQ(d.IsDlgButtonChecked(kAutoRunId), static_cast<UINT>(BST_UNCHECKED));
         EXPECT_TRUE(dialog.log.empty());
 
@@ -133,9 +132,7 @@ TEST_F(RoutingTest, ListKeepsInsertionOrderAndSearchesLikeTheSystemList) {
         }
         EXPECT_EQ(list->SetCurSel(4), CB_ERR);
         EXPECT_EQ(list->GetCurSel(), CB_ERR);
-        std::string text;
-        list->GetLBText(3, text);
-        EXPECT_EQ(text, "Dublin Team");
+        EXPECT_EQ(afxtest::ListItems(list->m_hWnd).at(3), "Dublin Team");
         afxtest::PressEscape(d.m_hWnd);
     });
 }
@@ -151,8 +148,7 @@ TEST_F(RoutingTest, CommandsWithoutAMapEntryStillPassOnCmdMsg) {
         dialog.log.clear();
         EXPECT_TRUE(afxtest::Click(dialog.tile->m_hWnd));
         EXPECT_EQ(dialog.log, (std::vector<std::string>{"cmd 9007 0"}));
-        EXPECT_EQ(dialog.tile->GetDlgCtrlID(), 9007);
-        EXPECT_EQ(::GetWindowLong(dialog.tile->m_hWnd, GWL_ID), 9007);
+        EXPECT_EQ(d.GetDlgItem(9007), dialog.tile.get());
         std::string text;
         dialog.tile->GetWindowText(text);
         EXPECT_EQ(text, "07");
@@ -170,7 +166,7 @@ TEST_F(RoutingTest, OwnerDrawPaintsThroughDrawItemWithTheButtonsBitmap) {
         memory.CreateCompatibleDC(windowDc);
         CBitmap* old = memory.SelectObject(&picture);
         CRect all(0, 0, 64, 88);
-        memory.FillSolidRect(&all, RGB(10, 200, 30));
+        afxtest::FillRect(memory.m_hDC, all, RGB(10, 200, 30));
         memory.SelectObject(old);
         d.ReleaseDC(windowDc);
 
@@ -183,7 +179,7 @@ TEST_F(RoutingTest, OwnerDrawPaintsThroughDrawItemWithTheButtonsBitmap) {
         TestTile& tile = *dialog.tile;
         EXPECT_EQ(tile.GetBitmap(), static_cast<HBITMAP>(picture));
         tile.draws.clear();
-        tile.Invalidate();
+        tile.InvalidateRect(nullptr);
         tile.UpdateWindow();
         ASSERT_FALSE(tile.draws.empty());
         EXPECT_EQ(tile.draws.back().ctlId, 9000u);
@@ -236,7 +232,7 @@ protected:
         ++paints;
         CPaintDC dc(this);
         CRect band(0, 0, 40, 12);
-        dc.FillSolidRect(&band, RGB(200, 20, 90));
+        afxtest::FillRect(dc.m_hDC, band, RGB(200, 20, 90));
         Default();
     }
     DECLARE_MESSAGE_MAP()
@@ -256,7 +252,7 @@ TEST_F(RoutingTest, WmPaintReachesOnPaintWithAPaintDcThatDrawsOnTheWindow) {
         // Outside WM_PAINT a paint DC draws nothing and does no harm.
         CPaintDC outside(&d);
         CRect band(0, 0, 5, 5);
-        outside.FillSolidRect(&band, RGB(1, 2, 3));
+        afxtest::FillRect(outside.m_hDC, band, RGB(1, 2, 3));
         // The map of the base class still routes what this one lacks.
         afxtest::DeliverTimer(d.m_hWnd, 9);
         EXPECT_TRUE(dialog.Logged("timer 9"));
@@ -324,7 +320,7 @@ TEST_F(RoutingTest, ContextMenuHoldsCloseThenTheAppendedItems) {
         d.GetDlgItem(IDOK)->GetWindowRect(&ok);
         d.ScreenToClient(&ok);
         EXPECT_FALSE(afxtest::RightClickOpensMenu(d.m_hWnd, ok.TopLeft()));
-        EXPECT_TRUE(d.IsWindowVisible());
+        EXPECT_TRUE(afxtest::IsVisible(d.m_hWnd));
 
         EXPECT_TRUE(afxtest::ChooseContextMenuItem(d.m_hWnd, kAboutCommand));
         EXPECT_EQ(chosen, kAboutCommand);

@@ -94,7 +94,7 @@ END_MESSAGE_MAP()
 
 BOOL TestDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    visibleAtInit = IsWindowVisible();
+    visibleAtInit = afxtest::IsVisible(m_hWnd) ? TRUE : FALSE;
     if (CMenu* menu = GetSystemMenu(FALSE)) {
         menu->AppendMenu(MF_SEPARATOR);
         menu->AppendMenu(MF_STRING, kAboutCommand, "&About Test...");
@@ -159,8 +159,7 @@ void TestDialog::OnSelchangeList() {
 }
 
 void TestDialog::OnAutoRun() {
-    log.push_back("autorun " +
-                  std::to_string(static_cast<CButton*>(GetDlgItem(kAutoRunId))->GetCheck()));
+    log.push_back("autorun " + std::to_string(IsDlgButtonChecked(kAutoRunId)));
 }
 
 LRESULT TestDialog::OnTestThread(WPARAM wParam, LPARAM) {

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class QEventLoop;
@@ -25,7 +28,7 @@ class QIcon;
 
 namespace afx {
 
-// ---- User-interface thread and dispatcher
+// ---- User-interface thread and dispatcher (Dispatcher.cpp)
 
 // Starts the toolkit on the calling thread if it is not running yet; that thread becomes
 // the user-interface thread. False, with a line on standard error, when the hand-over of
@@ -45,6 +48,10 @@ bool RunOnUi(const std::function<void()>& fn);
 
 // Calls queued by other threads and not yet taken up by the user-interface thread.
 int PendingCrossThreadCalls();
+// True from AfxRefuseCrossThreadCalls until the refusal is lifted.
+bool RefusingCrossThreadCalls();
+// Lifts the refusal (the next outermost DoModal).
+void AllowCrossThreadCalls();
 
 template <class R, class F> R OnUi(R fallback, F&& f) {
     R result = fallback;
@@ -106,6 +113,12 @@ struct WindowObject {
     QTimer* modalExitNudge = nullptr; // repeats the loop's exit request once the dialog has ended
 };
 
+inline bool IsButtonKind(Kind kind) {
+    return kind == Kind::PushButton || kind == Kind::CheckBox;
+}
+
+// ---- Registry and window lifetime (Registry.cpp)
+
 HWND ToHwnd(const WindowObject* object);
 // The live window behind a handle, or null. The registry lock is not held on return:
 // call on the user-interface thread, which alone destroys windows.
@@ -113,14 +126,69 @@ WindowObject* Lookup(HWND hWnd);
 // Lock-protected reads usable from any thread.
 CWnd* LookupWnd(HWND hWnd);
 CWnd* LookupChildWnd(HWND parent, int id);
-int LookupId(HWND hWnd);
-HWND LookupParent(HWND hWnd);
 
 // Creates the registry entry of a new window (widget set later by the caller).
 WindowObject* RegisterWindow(Kind kind, HWND parent, int id, CWnd* wnd,
                              std::unique_ptr<CWnd> ownedWnd);
 // Destroys the window, its children and their widgets (user-interface thread).
 void DestroyWindowTree(HWND hWnd);
+// The handles of a window's children, in creation order (a copy taken under the lock).
+std::vector<std::uintptr_t> ChildrenOf(const WindowObject& object);
+
+// Runs f(object) on the user-interface thread when hWnd names a live window; otherwise
+// (or when the call is refused) gives fallback.
+template <class R, class F> R WithObject(HWND hWnd, R fallback, F&& f) {
+    return OnUi<R>(fallback, [&]() -> R {
+        WindowObject* object = Lookup(hWnd);
+        return object != nullptr ? static_cast<R>(f(*object)) : fallback;
+    });
+}
+template <class F> void WithObject(HWND hWnd, F&& f) {
+    RunOnUi([&] {
+        if (WindowObject* object = Lookup(hWnd)) {
+            f(*object);
+        }
+    });
+}
+// The same for a live window that still has its widget: f(object, widget).
+template <class R, class F> R WithWidget(HWND hWnd, R fallback, F&& f) {
+    return WithObject<R>(hWnd, fallback, [&](WindowObject& object) -> R {
+        return object.widget ? static_cast<R>(f(object, *object.widget)) : fallback;
+    });
+}
+template <class F> void WithWidget(HWND hWnd, F&& f) {
+    WithObject(hWnd, [&](WindowObject& object) {
+        if (object.widget) {
+            f(object, *object.widget);
+        }
+    });
+}
+
+// A widget that is inside a notification it sent, or running a modal loop, while the
+// guard lives: destroying it (or an ancestor) is deferred until control has left it.
+class BusyGuard {
+public:
+    explicit BusyGuard(QWidget* widget);
+    ~BusyGuard();
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+// ---- Message routing (Messages.cpp)
+
+// Toolkit callbacks must not let an exception unwind through the event loop; a handler
+// that throws is treated as having handled the message.
+void ReportDroppedException();
+template <class F> void CallSafely(F&& f) {
+    try {
+        f();
+    } catch (...) {
+        ReportDroppedException();
+    }
+}
 
 // Sends a message to a window's CWnd (or its default processing when it has none).
 LRESULT Send(WindowObject* object, UINT message, WPARAM wParam, LPARAM lParam);
@@ -130,18 +198,39 @@ LRESULT DefaultProc(WindowObject* object, UINT message, WPARAM wParam, LPARAM lP
 // A control tells its parent (WM_COMMAND with its id and the code).
 void NotifyParent(HWND control, UINT code);
 
+// ---- Controls (Controls.cpp)
+
+// The default processing of the button and combo box messages.
+LRESULT ButtonDefaultProc(WindowObject& object, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ComboDefaultProc(WindowObject& object, UINT message, WPARAM wParam, LPARAM lParam);
+// Creates a dialog template's control inside the dialog's widget.
+void CreateTemplateControl(WindowObject* dialog, const DLGITEMTEMPLATE_DESC& item);
+// A static's text as shown: '&' marks a mnemonic unless SS_NOPREFIX; "&&" is a literal '&'.
+QString StaticText(const std::string& text, DWORD style);
+QRect ToQRect(const RECT& rc);
+RECT ToRect(const QRect& rc);
+
+// ---- Screen metrics (App.cpp)
+
 // Dialog units to pixels, for the screen's dpi.
 int DialogUnitsToPixelsX(int units);
 int DialogUnitsToPixelsY(int units);
 // Pixels for a size given at 96 dpi.
 int ScaleForDpi(int pixels);
 
-// ---- Dialogs
+// ---- Application (App.cpp)
+
+// The registered dialog template, or null.
+const DLGTEMPLATE_DESC* FindDialogTemplate(UINT nId);
+
+// ---- Dialogs, modal loops and the context menu (Dialog.cpp)
 
 CDialog* InnermostModal();
 CDialog* OutermostModal();
-// Test seam: runs once inside the next modal loop, after the dialog is shown.
-void SetNextModalScript(std::function<void(CDialog&)> script);
+// Called with the dialog as its modal loop is about to run, before its window is shown;
+// null in the program. The test support sets it to run a test's script inside the loop.
+using ModalLoopHook = void (*)(CDialog& dialog);
+void SetModalLoopHook(ModalLoopHook hook);
 
 // Test seam: replaces the context menu's own popup; gets the entries, gives the chosen id
 // (0 for none).
@@ -150,8 +239,11 @@ void SetMenuPopupHook(MenuPopupHook hook);
 // Opens the window's context menu (or calls the hook) and sends the chosen item's
 // WM_SYSCOMMAND.
 void OpenSystemMenu(HWND hwnd, QPoint globalPos, bool byMouse);
+// The menus alive now (system menus of live dialogs): a CMenu's handle is checked here.
+std::unordered_set<MenuObject*>& Menus();
+std::vector<MenuEntry> DefaultSystemMenu();
 
-// ---- Graphics
+// ---- Graphics (Gdi.cpp)
 
 struct BitmapObject {
     std::uintptr_t handle = 0;
@@ -179,3 +271,12 @@ HDC CreatePaintDc(HWND window, QPainter* painter);
 const QIcon* LookupIcon(HICON icon);
 
 } // namespace afx
+
+// The layer's reading of a dialog's modal state.
+class CDialogAccess {
+public:
+    // In its modal loop and not yet ended.
+    static bool LoopRunning(const CDialog& dialog) {
+        return dialog.m_bInModalLoop && !dialog.m_bEnded;
+    }
+};
