@@ -68,6 +68,7 @@ ON_BN_CLICKED(IDC_SOLVE_PUZZLE, &CPuzzleDlg::OnSolvePuzzle)
 ON_BN_CLICKED(IDC_RESET_PUZZLE, &CPuzzleDlg::OnResetPuzzle)
 ON_CBN_SELCHANGE(IDC_PICTURE_LIST, &CPuzzleDlg::OnSelchangePicture)
 ON_WM_TIMER()
+ON_WM_KEYDOWN()
 ON_BN_CLICKED(IDC_AUTO_RUN, &CPuzzleDlg::OnAutoRun)
 ON_MESSAGE(WM_SOLVE_BEGIN, &CPuzzleDlg::OnSolveBegin)
 ON_MESSAGE(WM_SOLVE_END, &CPuzzleDlg::OnSolveEnd)
@@ -103,6 +104,10 @@ BOOL CPuzzleDlg::OnInitDialog() {
     }
 
     BuildBoard(m_nGridSize);
+    if (CWnd* pList = GetDlgItem(IDC_PICTURE_LIST)) {
+        pList->SetAccessibleName("Picture");
+    }
+    SetAccessibleDescription("Mosaiq: a sliding-tile puzzle of team pictures that solves itself");
 
     m_solution.m_threadEvents.Register(static_cast<IThreadEvents*>(this));
     m_solution.m_moveEvents.Register(static_cast<ITileMoveEvents*>(this));
@@ -333,6 +338,7 @@ void CPuzzleDlg::BuildBoard(int n) {
     }
     m_ppTileAtCell[m_nBlankPos]->ShowWindow(SW_HIDE);
     for (int t = 0; t < nCells; ++t) {
+        NameTile(t);
         m_pTiles[t].UpdateWindow();
     }
 
@@ -381,6 +387,9 @@ bool CPuzzleDlg::LoadBoard(const std::int32_t* cells) {
     m_bWholeShown.store(false);
     SetAllRaised(TRUE);
     m_pTiles[0].ShowWindow(SW_HIDE);
+    for (int t = 0; t < nCells; ++t) {
+        NameTile(t);
+    }
     return true;
 }
 
@@ -438,6 +447,7 @@ void CPuzzleDlg::OnTileMove(std::int32_t row, std::int32_t col) {
     m_ppTileAtCell[p] = nullptr;
     m_pCellOfTile[t] = m_nBlankPos;
     m_nBlankPos = p;
+    NameTile(t);
     Sleep(0);
 }
 
@@ -580,6 +590,50 @@ BOOL CPuzzleDlg::MoveTileByHand(int nTile) {
     }
     UpdateSolvedDisplay();
     return moved;
+}
+
+void CPuzzleDlg::NameTile(int nTile) {
+    const int cell = m_pCellOfTile[nTile];
+    char name[48];
+    std::snprintf(name, sizeof name, "Tile %d, row %d, column %d", nTile, cell / m_nGridSize + 1,
+                  cell % m_nGridSize + 1);
+    m_pTiles[nTile].SetAccessibleName(name);
+}
+
+void CPuzzleDlg::OnKeyDown(UINT nChar, UINT, UINT) {
+    if (nChar == 'H') {
+        OnHint();
+        return;
+    }
+    // An arrow slides the tile on that key's far side of the gap into it: Up moves the
+    // tile below the gap up, and so on.
+    int dr = 0;
+    int dc = 0;
+    switch (nChar) {
+    case VK_UP:
+        dr = 1;
+        break;
+    case VK_DOWN:
+        dr = -1;
+        break;
+    case VK_LEFT:
+        dc = 1;
+        break;
+    case VK_RIGHT:
+        dc = -1;
+        break;
+    default:
+        return;
+    }
+    if (m_bAbort.load() || IsSolveInProgress() || !g_board) {
+        return;
+    }
+    const int row = m_nBlankPos / m_nGridSize + dr;
+    const int col = m_nBlankPos % m_nGridSize + dc;
+    if (row < 0 || row >= m_nGridSize || col < 0 || col >= m_nGridSize) {
+        return;
+    }
+    MoveTileByHand(g_board[row * m_nGridSize + col]);
 }
 
 void CPuzzleDlg::OnHint() {

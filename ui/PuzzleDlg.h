@@ -95,6 +95,7 @@ protected:
     void OnSelchangePicture();
     void OnTimer(UINT_PTR nIDEvent);
     void OnAutoRun();
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     LRESULT OnSolveBegin(WPARAM wParam, LPARAM lParam);
     LRESULT OnSolveEnd(WPARAM wParam, LPARAM lParam);
     LRESULT OnTilePlace(WPARAM wParam, LPARAM lParam);
@@ -103,6 +104,8 @@ protected:
 
 private:
     CRect CellRect(int cell) const;
+    // The tile's accessible name: which piece it is and where it stands now.
+    void NameTile(int nTile);
     // A tile's rectangle in the client area; a slide step (move and repaint). Each is one
     // window operation however many calls it makes.
     CRect TilePlace(CWnd* pTile);

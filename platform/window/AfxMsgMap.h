@@ -93,6 +93,14 @@ protected:                                                                      
                              static_cast<ThisClass*>(t)->OnQueryDragIcon());                       \
                      }},
 
+// Arrow keys and letters typed in a dialog with no modifier, unless the focus is in a drop-
+// down list (which keeps them): OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags).
+#define ON_WM_KEYDOWN()                                                                            \
+    AFX_MSGMAP_ENTRY{WM_KEYDOWN, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {         \
+                         static_cast<ThisClass*>(t)->OnKeyDown(static_cast<UINT>(w), 1, 0);        \
+                         return 0;                                                                 \
+                     }},
+
 #define ON_WM_TIMER()                                                                              \
     AFX_MSGMAP_ENTRY{WM_TIMER, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {           \
                          static_cast<ThisClass*>(t)->OnTimer(static_cast<UINT_PTR>(w));            \
@@ -119,6 +127,10 @@ public:
     // Looks for a WM_COMMAND entry (nCode, nID) in this object's message map chain and
     // calls it (or, with pHandlerInfo, only reports it). TRUE when an entry was found.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
+    // TRUE when the message map chain has an entry for this (non-command) message.
+    BOOL HasMessageHandler(UINT nMessage) const {
+        return FindMessageEntry(nMessage, 0, 0) != nullptr ? TRUE : FALSE;
+    }
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();

@@ -132,6 +132,13 @@ inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_KEYDOWN = 0x0100;
+
+// Virtual keys the dialogs handle (letters are their upper-case characters).
+inline constexpr UINT VK_LEFT = 0x25;
+inline constexpr UINT VK_UP = 0x26;
+inline constexpr UINT VK_RIGHT = 0x27;
+inline constexpr UINT VK_DOWN = 0x28;
 inline constexpr UINT WM_USER = 0x0400;
 
 inline constexpr WPARAM ICON_SMALL = 0;

@@ -75,6 +75,11 @@ public:
     // Painting.
     void UpdateWindow(); // paints what is invalid, at once
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+
+    // What a screen reader says for the window: its name (by default its text; an owner-
+    // drawn button has none) and a longer description.
+    void SetAccessibleName(LPCSTR lpszName);
+    void SetAccessibleDescription(LPCSTR lpszDescription);
     CDC* GetDC();
     int ReleaseDC(CDC* pDC);
 

@@ -63,7 +63,9 @@ QWidget* CreateButtonWidget(WindowObject* object, QWidget* parent, DWORD style) 
         if (type != BS_OWNERDRAW) {
             button->setText(QString::fromStdString(object->text));
         }
-        button->setAutoDefault(type != BS_OWNERDRAW);
+        // Enter presses the template's default button, and only that one: a button never
+        // becomes the default by taking the focus.
+        button->setAutoDefault(false);
         button->setDefault(type == BS_DEFPUSHBUTTON);
         QObject::connect(button, &QPushButton::clicked, button,
                          [hwnd] { NotifyParent(hwnd, BN_CLICKED); });

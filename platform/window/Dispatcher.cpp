@@ -243,6 +243,7 @@ bool StartUi(int& argc, char** argv) {
     if (DesktopFileName() != nullptr) {
         QGuiApplication::setDesktopFileName(QString::fromUtf8(DesktopFileName()));
     }
+    InstallDialogInput();
     if (!TheDispatcher().Start()) {
         const int error = errno;
         std::fprintf(stderr, "%s: cannot set up the user-interface thread's hand-over: %s\n",

@@ -8,6 +8,7 @@
 #include "platform/window/detail/Widgets.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -210,6 +211,138 @@ bool PressEnter(HWND window) {
         return false;
     }
     QTest::keyClick(widget, Qt::Key_Return);
+    return true;
+}
+
+bool TypeKey(HWND window, UINT vk) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || !widget->isVisible()) {
+        return false;
+    }
+    QWidget* target = widget->focusWidget() != nullptr ? widget->focusWidget() : widget;
+    Qt::Key key = Qt::Key_unknown;
+    switch (vk) {
+    case VK_LEFT:
+        key = Qt::Key_Left;
+        break;
+    case VK_UP:
+        key = Qt::Key_Up;
+        break;
+    case VK_RIGHT:
+        key = Qt::Key_Right;
+        break;
+    case VK_DOWN:
+        key = Qt::Key_Down;
+        break;
+    case '\r':
+        key = Qt::Key_Return;
+        break;
+    case ' ':
+        key = Qt::Key_Space;
+        break;
+    case '\t':
+        key = Qt::Key_Tab;
+        break;
+    default:
+        if (vk >= 'A' && vk <= 'Z') {
+            key = static_cast<Qt::Key>(Qt::Key_A + (vk - 'A'));
+        }
+    }
+    if (key == Qt::Key_unknown) {
+        return false;
+    }
+    QTest::keyClick(target, key);
+    return true;
+}
+
+HWND FocusWindow(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    QWidget* focus = widget->focusWidget();
+    if (focus == nullptr || !focus->hasFocus()) {
+        focus = widget->hasFocus() ? widget : nullptr;
+    }
+    for (QWidget* w = focus; w != nullptr; w = w->parentWidget()) {
+        if (auto* button = dynamic_cast<afx::ButtonWidget*>(w)) {
+            return button->Hwnd();
+        }
+        if (auto* dialog = dynamic_cast<afx::DialogWidget*>(w)) {
+            if (w == focus) {
+                return dialog->Handle();
+            }
+        }
+    }
+    // Other controls: find the window whose widget it is.
+    for (HWND child : ChildWindows(window)) {
+        if (WidgetOf(child) == focus) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+std::string RoleName(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Button:
+        return "button";
+    case QAccessible::CheckBox:
+        return "check box";
+    case QAccessible::ComboBox:
+        return "combo box";
+    case QAccessible::StaticText:
+        return "label";
+    case QAccessible::Graphic:
+        return "image";
+    default:
+        return "role " + std::to_string(static_cast<int>(role));
+    }
+}
+} // namespace
+
+std::vector<AccessibleItem> AccessibleChildren(HWND window) {
+    std::vector<AccessibleItem> items;
+    QWidget* widget = WidgetOf(window);
+    QAccessibleInterface* iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    if (iface == nullptr) {
+        return items;
+    }
+    const std::vector<HWND> children = ChildWindows(window);
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        if (child == nullptr) {
+            continue;
+        }
+        AccessibleItem item;
+        item.role = RoleName(child->role());
+        item.name = child->text(QAccessible::Name).toStdString();
+        for (HWND h : children) {
+            if (WidgetOf(h) == child->object()) {
+                item.window = h;
+            }
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+std::string AccessibleDescription(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    QAccessibleInterface* iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    return iface ? iface->text(QAccessible::Description).toStdString() : std::string();
+}
+
+bool PressAccessibly(HWND control) {
+    QWidget* widget = WidgetOf(control);
+    QAccessibleInterface* iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    QAccessibleActionInterface* actions = iface ? iface->actionInterface() : nullptr;
+    if (actions == nullptr ||
+        !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
+        return false;
+    }
+    actions->doAction(QAccessibleActionInterface::pressAction());
     return true;
 }
 

@@ -45,6 +45,23 @@ bool ClickDlgItem(const CWnd& dialog, int nId);
 bool ChooseListItem(HWND comboBox, int index);
 bool PressEscape(HWND window);
 bool PressEnter(HWND window);
+// A key as a user types it into the window: it goes to the control that has the focus
+// (the window itself when none has). vk: VK_LEFT .. VK_DOWN, 'A' .. 'Z', '\r' (Enter),
+// ' ' (Space) or '\t' (Tab). False when the window is hidden.
+bool TypeKey(HWND window, UINT vk);
+// The control (or the window) that has the keyboard focus in the window, or null.
+HWND FocusWindow(HWND window);
+
+// A screen reader's view of a window's controls, through the toolkit's accessibility.
+struct AccessibleItem {
+    std::string role; // "button", "check box", "combo box", "label", ...
+    std::string name;
+    HWND window = nullptr;
+};
+std::vector<AccessibleItem> AccessibleChildren(HWND window);
+std::string AccessibleDescription(HWND window);
+// The control's default action ("press") as a screen reader triggers it.
+bool PressAccessibly(HWND control);
 // The window manager's close request (close box, Alt+F4).
 bool PressCloseBox(HWND window);
 

@@ -110,6 +110,12 @@ CWnd* CWnd::GetDlgItem(int nID) const {
 BOOL CWnd::EnableWindow(BOOL bEnable) {
     return WithWidget(m_hWnd, FALSE, [&](WindowObject&, QWidget& widget) {
         const bool wasDisabled = !widget.isEnabledTo(widget.parentWidget());
+        if (!bEnable && !widget.isWindow() && widget.window()->focusWidget() == &widget) {
+            // The toolkit would hand the focus to the next control, where a stray Enter or
+            // Space would press it; the dialog itself keeps it instead (Tab goes on from
+            // there).
+            widget.window()->setFocus(Qt::OtherFocusReason);
+        }
         widget.setEnabled(bEnable != FALSE);
         return wasDisabled ? TRUE : FALSE;
     });
@@ -316,5 +322,21 @@ BOOL CWnd::DestroyWindow() {
         }
         afx::DestroyWindowTree(m_hWnd);
         return TRUE;
+    });
+}
+
+// ---- Accessibility
+
+void CWnd::SetAccessibleName(LPCSTR lpszName) {
+    WithWidget(m_hWnd, 0, [&](WindowObject&, QWidget& widget) {
+        widget.setAccessibleName(QString::fromUtf8(lpszName ? lpszName : ""));
+        return 0;
+    });
+}
+
+void CWnd::SetAccessibleDescription(LPCSTR lpszDescription) {
+    WithWidget(m_hWnd, 0, [&](WindowObject&, QWidget& widget) {
+        widget.setAccessibleDescription(QString::fromUtf8(lpszDescription ? lpszDescription : ""));
+        return 0;
     });
 }

@@ -34,6 +34,9 @@ namespace afx {
 // the user-interface thread. False, with a line on standard error, when the hand-over of
 // other threads' window operations cannot be set up.
 bool StartUi(int& argc, char** argv);
+// Keys that reach a dialog whatever control has the focus, and the screen reader's view of
+// dialogs (Input.cpp); once, when the toolkit starts.
+void InstallDialogInput();
 // Ends the toolkit StartUi started (user-interface thread, every window gone): from then
 // on calls from other threads are refused.
 void StopUi();

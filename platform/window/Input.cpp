@@ -1,0 +1,136 @@
+// What dialogs add to the toolkit's own input and accessibility: keys that reach the
+// dialog whatever control has the focus, and a screen reader's view that leaves out the
+// controls nobody can see.
+
+#include "platform/window/detail/Internal.h"
+#include "platform/window/detail/Widgets.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+
+namespace afx {
+namespace {
+
+UINT VirtualKey(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    default:
+        if (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) {
+            return static_cast<UINT>('A' + (key.key() - Qt::Key_A));
+        }
+        return 0;
+    }
+}
+
+// Arrow keys and plain letters go to a dialog that handles WM_KEYDOWN before the focused
+// control sees them (buttons would move the focus with the arrows); a drop-down list with
+// the focus keeps them.
+class DialogKeys : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+            return false;
+        }
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+        const UINT vk = VirtualKey(key);
+        if (vk == 0 || modifiers != Qt::NoModifier) {
+            return false;
+        }
+        auto* dialog = dynamic_cast<DialogWidget*>(static_cast<QWidget*>(watched)->window());
+        if (dialog == nullptr || qobject_cast<QComboBox*>(QApplication::focusWidget()) != nullptr) {
+            return false;
+        }
+        WindowObject* object = Lookup(dialog->Handle());
+        if (object == nullptr || object->wnd == nullptr ||
+            !object->wnd->HasMessageHandler(WM_KEYDOWN)) {
+            return false;
+        }
+        CallSafely([&] { Send(object, WM_KEYDOWN, vk, 0); });
+        return true;
+    }
+};
+
+// A dialog as a screen reader sees it: only the controls that are on show.
+class DialogAccessible : public QAccessibleWidget {
+public:
+    explicit DialogAccessible(QWidget* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
+
+    int childCount() const override { return static_cast<int>(Shown().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> shown = Shown();
+        return index >= 0 && index < shown.size()
+                   ? QAccessible::queryAccessibleInterface(shown[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr ? static_cast<int>(Shown().indexOf(child->object())) : -1;
+    }
+
+private:
+    QList<QWidget*> Shown() const {
+        QList<QWidget*> shown;
+        for (QObject* o : widget()->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w != nullptr && !w->isWindow() && !w->isHidden()) {
+                shown.append(w);
+            }
+        }
+        return shown;
+    }
+};
+
+// A dialog's drop-down list: named by its accessible name (SetAccessibleName) where the
+// toolkit would name it by its current entry on this platform; the entry is its value.
+class NamedListAccessible : public QAccessibleWidget {
+public:
+    explicit NamedListAccessible(QComboBox* list)
+        : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        auto* list = static_cast<QComboBox*>(widget());
+        switch (t) {
+        case QAccessible::Name:
+            return list->accessibleName().isEmpty() ? list->currentText() : list->accessibleName();
+        case QAccessible::Value:
+            return list->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface* DialogAccessibleFactory(const QString&, QObject* object) {
+    if (auto* dialog = dynamic_cast<DialogWidget*>(object)) {
+        return new DialogAccessible(dialog);
+    }
+    if (auto* list = qobject_cast<QComboBox*>(object);
+        list != nullptr && dynamic_cast<DialogWidget*>(list->window()) != nullptr) {
+        return new NamedListAccessible(list);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void InstallDialogInput() {
+    static DialogKeys* keys = nullptr;
+    if (keys == nullptr) {
+        keys = new DialogKeys;
+        keys->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(keys);
+        QAccessible::installFactory(&DialogAccessibleFactory);
+    }
+}
+
+} // namespace afx

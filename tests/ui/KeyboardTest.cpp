@@ -1,0 +1,188 @@
+// The keyboard as a dialog user expects it, keyboard play, and what a screen reader gets.
+
+#include "tests/ui/PuzzleDialogFixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace mosaiq_test {
+namespace {
+
+// Tabs until `control` has the focus; false when it never gets it.
+bool TabTo(CPuzzleDlg& dlg, int control) {
+    for (int i = 0; i < 12; ++i) {
+        if (afxtest::FocusWindow(dlg.GetSafeHwnd()) == ItemWindow(dlg, control)) {
+            return true;
+        }
+        afxtest::TypeKey(dlg.GetSafeHwnd(), '\t');
+    }
+    return false;
+}
+
+TEST_F(PuzzleDialogTest, EnterAndSpaceDuringTheOpeningSolveStopNothing) {
+    RunDialog([&](CPuzzleDlg& dlg) {
+        HWND hDlg = dlg.GetSafeHwnd();
+        // Held at its first move: OK, which had the focus, is disabled now, and no other
+        // button has taken the focus from it.
+        ASSERT_TRUE(m_gate.WaitUntilHeld());
+        ASSERT_EQ(ReadControls(dlg), SolvingState(true));
+        EXPECT_EQ(afxtest::FocusWindow(hDlg), hDlg);
+        ASSERT_TRUE(afxtest::TypeKey(hDlg, '\r'));
+        ASSERT_TRUE(afxtest::TypeKey(hDlg, ' '));
+        EXPECT_EQ(ReadControls(dlg), SolvingState(true));
+        EXPECT_TRUE(dlg.IsSolveInProgress());
+        m_gate.Open();
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_EQ(ReadControls(dlg), WaitingState());
+    });
+}
+
+TEST_F(PuzzleDialogTest, SpacePressesTheFocusedButtonAndEnterTheDefaultOne) {
+    const INT_PTR result = RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        HWND hDlg = dlg.GetSafeHwnd();
+        ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard("").data()));
+        ASSERT_TRUE(TabTo(dlg, IDC_RESET_PUZZLE));
+        ASSERT_TRUE(afxtest::TypeKey(hDlg, ' ')); // Reset scrambles
+        EXPECT_FALSE(IsBoardSolved(g_board.get(), kCells));
+        ExpectBoardAgrees(dlg);
+        // Enter, with Reset still focused, presses OK: the dialog ends.
+        ASSERT_TRUE(afxtest::TypeKey(hDlg, '\r'));
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
+// An arrow slides the tile on the key's far side of the gap into it.
+struct ArrowCase {
+    const char* name;
+    UINT vk;
+    int tileCell; // where the tile that moves stands, with the blank in cell 12
+};
+const ArrowCase kArrows[] = {
+    {"Up", VK_UP, 17},
+    {"Down", VK_DOWN, 7},
+    {"Left", VK_LEFT, 13},
+    {"Right", VK_RIGHT, 11},
+};
+
+void PrintTo(const ArrowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ArrowKeyTest : public PuzzleDialogTest, public ::testing::WithParamInterface<ArrowCase> {};
+
+TEST_P(ArrowKeyTest, SlidesTheTileBeyondTheGap) {
+    const ArrowCase& c = GetParam();
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard("RRDD").data())); // blank in cell 12
+        ASSERT_EQ(dlg.BlankPos(), 12);
+        const int tile = g_board[c.tileCell];
+        ASSERT_TRUE(afxtest::TypeKey(dlg.GetSafeHwnd(), c.vk));
+        EXPECT_EQ(dlg.BlankPos(), c.tileCell);
+        EXPECT_EQ(g_board[12], tile);
+        ExpectBoardAgrees(dlg);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ArrowKeyTest, ::testing::ValuesIn(kArrows),
+                         [](const ::testing::TestParamInfo<ArrowCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PuzzleDialogTest, ArrowKeysPlayANearSolvedBoardToTheWholePicture) {
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        HWND hDlg = dlg.GetSafeHwnd();
+        ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard("RDR").data()));
+        // The blank walked right, down, right: the tiles go back the other way round.
+        for (UINT vk : {VK_RIGHT, VK_DOWN, VK_RIGHT}) {
+            ASSERT_TRUE(afxtest::TypeKey(hDlg, vk));
+        }
+        EXPECT_TRUE(IsBoardSolved(g_board.get(), kCells));
+        ExpectWholePicture(dlg);
+        // At the edge an arrow with no tile beyond the gap does nothing.
+        ASSERT_TRUE(afxtest::TypeKey(hDlg, VK_RIGHT));
+        EXPECT_TRUE(IsBoardSolved(g_board.get(), kCells));
+    });
+}
+
+TEST_F(PuzzleDialogTest, ArrowKeysDoNothingDuringASolveOrInThePictureList) {
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        HWND hDlg = dlg.GetSafeHwnd();
+        ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard("RRDD").data()));
+        // The list keeps its arrows: Down picks the next picture there, as lists do.
+        ASSERT_TRUE(TabTo(dlg, IDC_PICTURE_LIST));
+        const std::vector<std::int32_t> board = CurrentBoard();
+        afxtest::TypeKey(hDlg, VK_UP);
+        EXPECT_EQ(dlg.BlankPos(), 12);
+
+        ASSERT_TRUE(TabTo(dlg, IDC_RESET_PUZZLE));
+        ASSERT_TRUE(dlg.LoadBoard(ShuffledBoard(5).data()));
+        m_gate.CloseAfter(1);
+        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE));
+        ASSERT_TRUE(m_gate.WaitUntilHeld());
+        const std::vector<std::int32_t> held = CurrentBoard();
+        for (UINT vk : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, UINT('H')}) {
+            afxtest::TypeKey(hDlg, vk);
+        }
+        EXPECT_EQ(CurrentBoard(), held);
+        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE)); // Cancel
+        m_gate.Open();
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+    });
+}
+
+TEST_F(PuzzleDialogTest, TheHKeyGivesAHint) {
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard("R").data()));
+        ASSERT_TRUE(afxtest::TypeKey(dlg.GetSafeHwnd(), 'H'));
+        EXPECT_TRUE(IsBoardSolved(g_board.get(), kCells));
+        ExpectWholePicture(dlg);
+    });
+}
+
+// ---- Screen reader
+
+TEST_F(PuzzleDialogTest, AScreenReaderHearsNamedTilesAndLabelledControlsOnly) {
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        HWND hDlg = dlg.GetSafeHwnd();
+        ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard("R").data())); // blank in cell 1
+        EXPECT_NE(afxtest::AccessibleDescription(hDlg).find("Mosaiq"), std::string::npos);
+        const std::vector<afxtest::AccessibleItem> items = afxtest::AccessibleChildren(hDlg);
+        int tiles = 0;
+        int cancels = 0;
+        for (const afxtest::AccessibleItem& item : items) {
+            EXPECT_FALSE(item.name.empty()) << item.role << " with no name";
+            tiles += item.name.rfind("Tile ", 0) == 0 ? 1 : 0;
+            cancels += item.name == "Cancel" ? 1 : 0;
+        }
+        EXPECT_EQ(tiles, kCells - 1); // the blank's own tile is hidden
+        EXPECT_EQ(cancels, 0);        // the template's hidden Cancel is not there
+        auto nameOf = [&](HWND window) {
+            for (const afxtest::AccessibleItem& item : afxtest::AccessibleChildren(hDlg)) {
+                if (item.window == window) {
+                    return item.name;
+                }
+            }
+            return std::string("(not exposed)");
+        };
+        EXPECT_EQ(nameOf(ItemWindow(dlg, IDC_PICTURE_LIST)), "Picture");
+        EXPECT_EQ(nameOf(TileWindow(dlg, 7)), "Tile 7, row 2, column 3");
+        EXPECT_EQ(nameOf(TileWindow(dlg, 1)), "Tile 1, row 1, column 1");
+        EXPECT_EQ(nameOf(TileWindow(dlg, 0)), "(not exposed)");
+
+        // The press action moves a tile as a click does, and its name follows it.
+        ASSERT_TRUE(afxtest::PressAccessibly(TileWindow(dlg, 1)));
+        EXPECT_TRUE(afxtest::PumpUntil([&] { return dlg.BlankPos() == 0; })); // a short press
+        EXPECT_EQ(nameOf(TileWindow(dlg, 1)), "Tile 1, row 1, column 2");
+        ExpectWholePicture(dlg);
+    });
+}
+
+} // namespace
+} // namespace mosaiq_test
