@@ -69,6 +69,7 @@ ON_BN_CLICKED(IDC_RESET_PUZZLE, &CPuzzleDlg::OnResetPuzzle)
 ON_CBN_SELCHANGE(IDC_PICTURE_LIST, &CPuzzleDlg::OnSelchangePicture)
 ON_WM_TIMER()
 ON_WM_KEYDOWN()
+ON_WM_SIZE()
 ON_BN_CLICKED(IDC_AUTO_RUN, &CPuzzleDlg::OnAutoRun)
 ON_MESSAGE(WM_SOLVE_BEGIN, &CPuzzleDlg::OnSolveBegin)
 ON_MESSAGE(WM_SOLVE_END, &CPuzzleDlg::OnSolveEnd)
@@ -764,7 +765,11 @@ LRESULT CPuzzleDlg::OnSolveEnd(WPARAM, LPARAM) {
         EnableControl(IDOK, TRUE);
         SetControlText(IDC_SOLVE_PUZZLE, "Solve");
         if (IsAutoRunChecked()) {
-            SetTimer(m_nTimerId, m_nAutoRunDelay, nullptr);
+            if (IsIconic()) {
+                m_bAutoRunResting = true; // the wait begins once the window is shown again
+            } else {
+                SetTimer(m_nTimerId, m_nAutoRunDelay, nullptr);
+            }
         } else {
             EnableControl(IDC_RESET_PUZZLE, TRUE);
             EnableControl(IDC_PICTURE_LIST, TRUE);
@@ -791,6 +796,10 @@ void CPuzzleDlg::OnTimer(UINT_PTR nIDEvent) {
         return;
     }
     KillTimer(m_nTimerId);
+    if (IsIconic() && !m_bAbort.load() && IsAutoRunChecked()) {
+        m_bAutoRunResting = true; // nobody would see the next picture: wait to be shown
+        return;
+    }
     // An expiry that meets a solve only stops the timer; that solve's end re-arms it.
     if (IsSolveInProgress() || m_bAbort.load() || !IsAutoRunChecked()) {
         return;
@@ -804,6 +813,26 @@ void CPuzzleDlg::OnTimer(UINT_PTR nIDEvent) {
     }
     OnSelchangePicture();
     OnSolvePuzzle();
+}
+
+void CPuzzleDlg::OnSize(UINT nType, int, int) {
+    if (m_bAbort.load()) {
+        return;
+    }
+    // While the window is minimised nobody sees the slides: the Auto-Run wait holds (a
+    // solve under way still runs to its end), and once the window is shown again the
+    // usual wait starts from that moment.
+    if (nType == SIZE_MINIMIZED) {
+        if (!IsSolveInProgress() && IsAutoRunChecked()) {
+            KillTimer(m_nTimerId);
+            m_bAutoRunResting = true;
+        }
+    } else if (nType == SIZE_RESTORED && m_bAutoRunResting) {
+        m_bAutoRunResting = false;
+        if (!IsSolveInProgress() && IsAutoRunChecked()) {
+            SetTimer(m_nTimerId, m_nAutoRunDelay, nullptr);
+        }
+    }
 }
 
 void CPuzzleDlg::OnAutoRun() {

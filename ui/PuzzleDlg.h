@@ -96,6 +96,7 @@ protected:
     void OnTimer(UINT_PTR nIDEvent);
     void OnAutoRun();
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSize(UINT nType, int cx, int cy);
     LRESULT OnSolveBegin(WPARAM wParam, LPARAM lParam);
     LRESULT OnSolveEnd(WPARAM wParam, LPARAM lParam);
     LRESULT OnTilePlace(WPARAM wParam, LPARAM lParam);
@@ -153,6 +154,8 @@ private:
     std::vector<SolverMove> m_hintPath;
     std::size_t m_nHintStep = 0;
     std::vector<std::int32_t> m_hintBoard;
+    // The Auto-Run wait is held while the window is minimised (user-interface thread).
+    bool m_bAutoRunResting = false;
     // False once a close found a worker it could not join; what it may touch is then
     // left allocated rather than freed under it.
     bool m_bWorkersJoined;

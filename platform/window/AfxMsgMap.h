@@ -101,6 +101,16 @@ protected:                                                                      
                          return 0;                                                                 \
                      }},
 
+// A top-level window minimised (SIZE_MINIMIZED) or shown again (SIZE_RESTORED):
+// OnSize(UINT nType, int cx, int cy) with the client size.
+#define ON_WM_SIZE()                                                                               \
+    AFX_MSGMAP_ENTRY{WM_SIZE, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {          \
+                         static_cast<ThisClass*>(t)->OnSize(static_cast<UINT>(w),                  \
+                                                            static_cast<int>(l & 0xFFFF),          \
+                                                            static_cast<int>((l >> 16) & 0xFFFF)); \
+                         return 0;                                                                 \
+                     }},
+
 #define ON_WM_TIMER()                                                                              \
     AFX_MSGMAP_ENTRY{WM_TIMER, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {           \
                          static_cast<ThisClass*>(t)->OnTimer(static_cast<UINT_PTR>(w));            \

@@ -133,6 +133,10 @@ inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
+inline constexpr UINT WM_SIZE = 0x0005;
+// WM_SIZE types.
+inline constexpr UINT SIZE_RESTORED = 0;
+inline constexpr UINT SIZE_MINIMIZED = 1;
 
 // Virtual keys the dialogs handle (letters are their upper-case characters).
 inline constexpr UINT VK_LEFT = 0x25;

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -212,6 +213,21 @@ void DialogWidget::closeEvent(QCloseEvent* event) {
     // The window stays until the dialog itself ends: the close box is a request.
     event->ignore();
     CallSafely([&] { Send(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); });
+}
+
+void DialogWidget::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) {
+        return;
+    }
+    const bool wasMinimized =
+        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) != 0;
+    const bool minimized = isMinimized();
+    if (wasMinimized == minimized) {
+        return;
+    }
+    const LPARAM size = (static_cast<LPARAM>(height() & 0xFFFF) << 16) | (width() & 0xFFFF);
+    CallSafely([&] { Send(m_hwnd, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED, size); });
 }
 
 void DialogWidget::paintEvent(QPaintEvent*) {

@@ -346,6 +346,19 @@ bool PressAccessibly(HWND control) {
     return true;
 }
 
+bool SetMinimized(HWND window, bool minimized) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || !widget->isWindow()) {
+        return false;
+    }
+    if (minimized) {
+        widget->showMinimized();
+    } else {
+        widget->showNormal();
+    }
+    return widget->isMinimized() == minimized;
+}
+
 bool PressCloseBox(HWND window) {
     QWidget* widget = WidgetOf(window);
     if (widget == nullptr || !widget->isWindow() || !widget->isVisible()) {

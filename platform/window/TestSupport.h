@@ -62,6 +62,8 @@ std::vector<AccessibleItem> AccessibleChildren(HWND window);
 std::string AccessibleDescription(HWND window);
 // The control's default action ("press") as a screen reader triggers it.
 bool PressAccessibly(HWND control);
+// The window manager minimising a top-level window, or showing it again.
+bool SetMinimized(HWND window, bool minimized);
 // The window manager's close request (close box, Alt+F4).
 bool PressCloseBox(HWND window);
 

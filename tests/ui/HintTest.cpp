@@ -1,4 +1,5 @@
-// Hints: the solver's first move from the board on show, slid as a hand move.
+// Hints: the solver's next move along its own path, slid as a hand move; and Auto-Run
+// resting while nobody can see it.
 
 #include "tests/ui/PuzzleDialogFixture.h"
 
@@ -85,6 +86,41 @@ TEST_F(PuzzleDialogTest, HintsDoNothingDuringASolveOrOnceTheDialogCloses) {
         ASSERT_TRUE(afxtest::PressEscape(dlg.GetSafeHwnd()));
         dlg.OnHint();
         EXPECT_EQ(CurrentBoard(), stopped);
+    });
+}
+
+TEST_F(PuzzleDialogTest, AutoRunRestsWhileTheWindowIsMinimisedAndWaitsAgainOnceShown) {
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        HWND hDlg = dlg.GetSafeHwnd();
+        EnterWaiting(dlg, NearSolvedBoard("RDRD"));
+        const std::vector<std::int32_t> board = CurrentBoard();
+        ASSERT_TRUE(afxtest::SetMinimized(hDlg, true));
+        EXPECT_FALSE(afxtest::IsTimerArmed(hDlg, dlg.TimerId()));
+        // An expiry that slipped through changes nothing either.
+        afxtest::DeliverTimer(hDlg, dlg.TimerId());
+        EXPECT_EQ(CurrentBoard(), board);
+        EXPECT_FALSE(dlg.IsSolveInProgress());
+
+        ASSERT_TRUE(afxtest::SetMinimized(hDlg, false));
+        UINT elapse = 0;
+        EXPECT_TRUE(afxtest::IsTimerArmed(hDlg, dlg.TimerId(), &elapse));
+        EXPECT_EQ(elapse, dlg.AutoRunDelay());
+        EXPECT_EQ(ReadControls(dlg), WaitingState());
+
+        // A solve that ends while the window is minimised arms nothing until it is shown.
+        ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard("DR").data()));
+        m_gate.CloseAfter(1);
+        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE));
+        ASSERT_TRUE(m_gate.WaitUntilHeld());
+        ASSERT_TRUE(afxtest::SetMinimized(hDlg, true));
+        afxtest::DeliverTimer(hDlg, dlg.TimerId()); // the old arming meets the solve
+        m_gate.Open();
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_TRUE(IsBoardSolved(g_board.get(), kCells));
+        EXPECT_FALSE(afxtest::IsTimerArmed(hDlg, dlg.TimerId()));
+        ASSERT_TRUE(afxtest::SetMinimized(hDlg, false));
+        EXPECT_TRUE(afxtest::IsTimerArmed(hDlg, dlg.TimerId()));
     });
 }
 

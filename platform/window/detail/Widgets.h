@@ -28,6 +28,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Minimised and shown again: WM_SIZE with SIZE_MINIMIZED / SIZE_RESTORED.
+    void changeEvent(QEvent* event) override;
 
 private:
     HWND m_hwnd;
