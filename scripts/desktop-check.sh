@@ -3,7 +3,8 @@
 # xfwm4's thick Default-xhdpi frame, the client area of the first picture as it opens and
 # of the second once Auto-Run has moved on must be the same everywhere, the second at
 # least 545 pixels wide (525 + two 10-pixel margins). Under openbox, Enter and Space a
-# second after the start must leave Auto-Run running.
+# second after the start must leave Auto-Run running, and while the window is minimised
+# Auto-Run must rest (same picture, under 1 % of a core) until it is shown again.
 # usage: scripts/desktop-check.sh [path/to/mosaiq]     (default build/app/mosaiq)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -116,5 +117,46 @@ if [[ "$second" == "$first" ]]; then
   failed=1
 else
   echo "openbox: Enter and Space a second in, Auto-Run moved on ($first -> $second)"
+fi
+stop_last
+
+# Minimised during the opening solve: that solve ends, but no next picture comes, and the
+# program all but sleeps; shown again, the next picture follows about 4 s later.
+QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
+pids+=($!)
+pid=${pids[-1]}
+window=$(wait_for_window "$pid")
+sleep 1
+first=$(client_size "$window")
+xdotool windowminimize --sync "$window" >/dev/null 2>&1 || xdotool windowminimize "$window"
+sleep 14 # the solve's end and a whole Auto-Run wait
+ticks=$(getconf CLK_TCK)
+cpu_before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+sleep 5
+cpu_after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+share=$(( (cpu_after - cpu_before) * 100 * 100 / (ticks * 5) )) # hundredths of a percent
+now=$(client_size "$window")
+if [[ "$now" != "$first" ]]; then
+  echo "desktop-check: minimised, Auto-Run still moved on ($first -> $now)" >&2
+  failed=1
+elif (( share >= 100 )); then
+  echo "desktop-check: minimised, the program used $((share / 100)).$((share % 100)) % of a core" >&2
+  failed=1
+else
+  echo "openbox: minimised 19 s, same picture, $((share / 100)).$(printf %02d $((share % 100))) % of a core"
+fi
+xdotool windowmap "$window" >/dev/null 2>&1 || true
+xdotool windowactivate "$window" >/dev/null 2>&1 || true
+shown=$(date +%s%N)
+second=$(wait_for_change "$window" "$first")
+after=$(( ($(date +%s%N) - shown) / 1000000 ))
+if [[ "$second" == "$first" ]]; then
+  echo "desktop-check: shown again, Auto-Run did not move on" >&2
+  failed=1
+elif (( after < 3500 )); then
+  echo "desktop-check: shown again, the next picture came after only $after ms" >&2
+  failed=1
+else
+  echo "openbox: shown again, the next picture after $after ms"
 fi
 exit "$failed"
