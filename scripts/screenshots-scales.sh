@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Screenshots of the puzzle window under xfwm4 at screen scales 1, 1.5 and 2, two seconds
+# into the opening solve, written to docs/screenshot-scale-<scale>.png.
+# usage: scripts/screenshots-scales.sh [path/to/mosaiq]     (default build/app/mosaiq)
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+program=$(realpath "${1:-build/app/mosaiq}")
+if [[ -z "${MOSAIQ_SCREENSHOTS_INNER:-}" ]]; then
+  MOSAIQ_SCREENSHOTS_INNER=1 exec dbus-run-session -- "$0" "$program"
+fi
+display=:$((190 + RANDOM % 50))
+pids=()
+trap 'kill -9 "${pids[@]}" 2>/dev/null || true' EXIT
+Xvfb "$display" -screen 0 1600x1400x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+for scale in 1 1.5 2; do
+  theme=Default
+  [[ $scale == 2 ]] && theme=Default-xhdpi
+  [[ $scale == 1.5 ]] && theme=Default-hdpi
+  xfconf-query -c xfwm4 -p /general/theme -n -t string -s "$theme" >/dev/null 2>&1 || true
+  xfwm4 --compositor=off >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+  QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale "$program" >/dev/null 2>&1 &
+  pids+=($!)
+  window=""
+  for _ in $(seq 200); do
+    window=$(xdotool search --pid "${pids[-1]}" --onlyvisible 2>/dev/null | head -1 || true)
+    [[ -n "$window" ]] && break
+    sleep 0.05
+  done
+  sleep 2
+  import -frame -window "$window" "docs/screenshot-scale-$scale.png"
+  echo "docs/screenshot-scale-$scale.png"
+  kill -9 "${pids[-1]}" "${pids[-2]}" 2>/dev/null || true
+  unset 'pids[-1]' 'pids[-1]'
+  sleep 0.3
+done
