@@ -5,7 +5,7 @@
 //
 // Cell index p = row * n + col; tile t belongs in cell t; 0 is the blank.
 
-#include "threads/ITileMoveEvents.h"
+#include "board/ITileMoveEvents.h"
 
 #include <cstdint>
 #include <memory>

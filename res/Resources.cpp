@@ -1,8 +1,10 @@
 #include "res/Resources.h"
 
+#include "res/PictureTable.h"
 #include "res/Resource.h"
 
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -155,5 +157,13 @@ void RegisterMosaiqResources() {
     AfxRegisterDialogTemplate(kPuzzleDialog);
     for (const StringEntry& entry : kStrings) {
         AfxRegisterString(entry.nId, entry.pszText);
+    }
+    // The generated files, embedded by the build under MOSAIQ_RESOURCE_PREFIX.
+    const std::string prefix = MOSAIQ_RESOURCE_PREFIX "/";
+    for (unsigned id : kPictureIds) {
+        AfxRegisterBitmapFile(id, (prefix + PictureFileName(id)).c_str());
+    }
+    for (int size : kIconSizes) {
+        AfxRegisterIconFile(IDR_MAINFRAME, size, (prefix + IconFileName(size)).c_str());
     }
 }

@@ -3,9 +3,9 @@
 // own lock, which is held while the listeners of a notification run. The list never
 // owns its listeners.
 
+#include "board/ITileMoveEvents.h"
 #include "platform/kernel/HResult.h"
 #include "threads/IThreadEvents.h"
-#include "threads/ITileMoveEvents.h"
 #include "threads/Lock.h"
 
 #include <algorithm>

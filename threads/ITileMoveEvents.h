@@ -1,14 +1,5 @@
 #pragma once
-// Listener of the blank's moves.
+// The move listener is the board's (board/ITileMoveEvents.h); this header only forwards
+// to it for the files that still include it from here.
 
-#include <cstdint>
-
-class ITileMoveEvents {
-public:
-    // (row, col) is the cell of the tile that slides into the blank, which is the
-    // blank's cell after the move.
-    virtual void OnTileMove(std::int32_t row, std::int32_t col) = 0;
-
-protected:
-    ~ITileMoveEvents() = default;
-};
+#include "board/ITileMoveEvents.h"

@@ -1,19 +1,14 @@
 #include "ui/Pictures.h"
 
-#include "res/Resource.h"
+#include "res/PictureTable.h"
+
+#define MOSAIQ_PICTURE_ENTRY(id, caption, width, height, scene) {id, caption},
 
 const PictureEntry g_pictures[] = {
-    {IDB_VX_BOX, "VX Box"},
-    {IDB_FULL_TEAM, "Full Team"},
-    {IDB_DEV_TEAM, "Dev Team"},
-    {IDB_QUALITY_ASSURANCE, "Quality Assurance"},
-    {IDB_MANAGEMENT_TEAM, "Management Team"},
-    {IDB_JAPAN_TEAM, "Japan Team"},
-    {IDB_DUBLIN_TEAM, "Dublin Team"},
-    {IDB_TAIWAN_TEAM, "Taiwan Team"},
-    {IDB_KOREA_TEAM, "Korea Team"},
-    {0, nullptr},
+    MOSAIQ_PICTURE_TABLE(MOSAIQ_PICTURE_ENTRY){0, nullptr},
 };
+
+#undef MOSAIQ_PICTURE_ENTRY
 
 int PictureCount() {
     int count = 0;

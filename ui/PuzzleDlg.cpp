@@ -1,9 +1,9 @@
 #include "ui/PuzzleDlg.h"
 
-#include "app/AboutDlg.h"
 #include "board/Board.h"
 #include "platform/kernel/Kernel.h"
 #include "solver/SolverPath.h"
+#include "ui/AboutDlg.h"
 #include "ui/Pictures.h"
 
 #include <algorithm>

@@ -5,11 +5,11 @@
 // platform unless QT_QPA_PLATFORM says otherwise).
 
 #include "board/Board.h"
+#include "board/ITileMoveEvents.h"
 #include "platform/window/Afx.h"
 #include "platform/window/TestSupport.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
-#include "threads/ITileMoveEvents.h"
 #include "ui/PuzzleDlg.h"
 
 #include <benchmark/benchmark.h>

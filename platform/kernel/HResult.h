@@ -10,11 +10,9 @@ inline constexpr HRESULT MakeHResult(std::uint32_t value) {
 }
 
 inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT E_INVALIDARG = MakeHResult(0x80070057u);
 inline constexpr HRESULT E_UNEXPECTED = MakeHResult(0x8000FFFFu);
 inline constexpr HRESULT E_POINTER = MakeHResult(0x80004003u);
-inline constexpr HRESULT E_OUTOFMEMORY = MakeHResult(0x8007000Eu);
 inline constexpr HRESULT CO_E_OBJISREG = MakeHResult(0x800401FCu);
 inline constexpr HRESULT CO_E_OBJNOTREG = MakeHResult(0x800401FBu);
 

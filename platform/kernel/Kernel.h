@@ -1,15 +1,15 @@
 #pragma once
-// Win32-named kernel services over the C++ standard library: critical sections,
-// private manual-reset events, threads with exit codes, waits, sleeping, the tick
-// count, debugger output and the calling thread's last error.
+// Win32-named kernel services over the C++ standard library, as far as the program calls
+// them: critical sections, private manual-reset events, threads with exit codes, waits,
+// sleeping, the tick count and debugger output. What only tests need (object names, exit
+// codes, leak counts, failing thread creation, capturing debugger output) is in
+// tests/kernel/KernelTestSupport.h.
 
 #include "platform/kernel/Crt.h"
 #include "platform/kernel/HResult.h"
 #include "platform/kernel/WinTypes.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 
 // ---- Critical sections: re-entrant for the owning thread.
@@ -34,8 +34,6 @@ BOOL ResetEvent(HANDLE event);
 BOOL CloseHandle(HANDLE object);
 // A second reference to the same object, released by its own CloseHandle.
 HANDLE DuplicateKernelHandle(HANDLE object);
-// The label given at creation, or "" for none.
-const char* GetKernelObjectName(HANDLE object);
 // Events: signalled state. Threads: signalled once the thread has ended.
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 
@@ -52,10 +50,6 @@ std::uintptr_t _beginthreadex(void* security, unsigned stackSize, _beginthreadex
 // exit code. It unwinds the thread's stack, so local objects are destroyed.
 [[noreturn]] void _endthreadex(unsigned exitCode);
 DWORD ResumeThread(HANDLE thread);
-BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
-// A thread cannot be ended safely from outside: this always fails with
-// ERROR_NOT_SUPPORTED and leaves the thread running.
-BOOL TerminateThread(HANDLE thread, DWORD exitCode);
 
 inline HANDLE HandleFromThreadValue(std::uintptr_t value) {
     return reinterpret_cast<HANDLE>(value);
@@ -67,23 +61,7 @@ void Sleep(DWORD milliseconds);
 // Milliseconds of a steady clock, 32-bit, wrapping.
 DWORD GetTickCount();
 
-// ---- Errors and debugger output.
-DWORD GetLastError();
-void SetLastError(DWORD error);
-
-// Hands the text to the debugger-output sink. The default sink writes to standard
-// error only while a debugger is attached, otherwise nowhere.
+// ---- Debugger output.
+// Hands the text to the debugger: standard error while a debugger is attached, otherwise
+// nowhere.
 void OutputDebugStringA(LPCSTR text);
-using DebugOutputSink = std::function<void(const char* text)>;
-// Replaces the sink (an empty function restores the default); returns the previous one.
-DebugOutputSink SetDebugOutputSink(DebugOutputSink sink);
-
-namespace kernel {
-// Test seam: the next `count` calls of _beginthreadex fail as if the system could
-// create no thread.
-void FailThreadCreationForTesting(int count);
-// Number of kernel objects alive now, for leak checks. A thread object lives until its
-// last handle is closed and its thread has let go of it, which may be a moment after a
-// wait on it has returned.
-std::size_t LiveKernelObjectCount();
-} // namespace kernel

@@ -11,8 +11,9 @@
 // - Resources: dialog templates are C++ tables (DLGTEMPLATE_DESC below) and strings a
 //   plain id -> text table; register both once before the first dialog opens, with
 //   AfxRegisterDialogTemplate / AfxRegisterString (static-lifetime data, not copied).
-//   Bitmaps and the icon are embedded at build time and load by id (LoadBitmap,
-//   LoadIcon); a missing one loads as a null handle.
+//   Bitmaps and the icon images are files the program embeds at build time and names
+//   by id (AfxRegisterBitmapFile / AfxRegisterIconFile); they load by id (LoadBitmap,
+//   LoadIcon), and a missing one loads as a null handle.
 // - Message maps: DECLARE_MESSAGE_MAP() in the class, and in the .cpp
 //       BEGIN_MESSAGE_MAP(CMyDlg, CDialog)
 //       ON_WM_SYSCOMMAND()

@@ -94,3 +94,15 @@ BOOL BitBlt(HDC hdcDest, int x, int y, int nWidth, int nHeight, HDC hdcSrc, int 
             DWORD dwRop);
 BOOL DrawEdge(HDC hDC, LPRECT lpRect, UINT nEdge, UINT nFlags);
 BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon);
+
+// ---------------------------------------------------------------------------------
+// Embedded resource files
+
+// The program's bitmaps and icon images are files embedded at build time; the program names
+// them here before the first dialog opens, and LoadBitmap and LoadIcon find an id among the
+// files named for it (none named: a null handle). pszPath is where the build embedded the
+// file, e.g. "/pictures/photo.bmp"; an icon has one file for each image size, in pixels a
+// side. Naming an id or an icon size again replaces its file; an icon already loaded keeps
+// its images. Any thread; the text is copied.
+void AfxRegisterBitmapFile(UINT nId, const char* pszPath);
+void AfxRegisterIconFile(UINT nId, int nSize, const char* pszPath);

@@ -11,6 +11,9 @@
 #include <QString>
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 #include <unordered_map>
 
 namespace afx {
@@ -35,6 +38,38 @@ struct IconTable {
 IconTable& Icons() {
     static IconTable table;
     return table;
+}
+
+// The application's embedded files by resource id: registered from any thread before the
+// first dialog, read when a bitmap or an icon loads.
+struct ResourceFiles {
+    std::mutex mutex;
+    std::unordered_map<UINT, std::string> bitmaps;
+    std::unordered_map<UINT, std::map<int, std::string>> icons; // by image size
+};
+
+ResourceFiles& Files() {
+    static ResourceFiles files;
+    return files;
+}
+
+// The file registered for a bitmap id; empty for none.
+std::string BitmapFile(UINT id) {
+    std::lock_guard lock(Files().mutex);
+    auto it = Files().bitmaps.find(id);
+    return it == Files().bitmaps.end() ? std::string() : it->second;
+}
+
+// The files registered for an icon id, by image size.
+std::map<int, std::string> IconFiles(UINT id) {
+    std::lock_guard lock(Files().mutex);
+    auto it = Files().icons.find(id);
+    return it == Files().icons.end() ? std::map<int, std::string>() : it->second;
+}
+
+// The toolkit's name of an embedded file.
+QString EmbeddedPath(const std::string& path) {
+    return QStringLiteral(":") + QString::fromStdString(path);
 }
 
 template <class Handle> std::uintptr_t Key(Handle handle) {
@@ -169,8 +204,12 @@ HBITMAP LoadBitmap(HINSTANCE, LPCSTR lpBitmapName) {
     if (!afx::ResourceId(lpBitmapName, id)) {
         return nullptr;
     }
+    const std::string file = afx::BitmapFile(id);
+    if (file.empty()) {
+        return nullptr;
+    }
     return OnUi<HBITMAP>(nullptr, [&]() -> HBITMAP {
-        QImage image(QStringLiteral(":/mosaiq/bitmap_%1.bmp").arg(id));
+        QImage image(afx::EmbeddedPath(file));
         if (image.isNull()) {
             return nullptr;
         }
@@ -183,14 +222,15 @@ HICON LoadIcon(HINSTANCE, LPCSTR lpIconName) {
     if (!afx::ResourceId(lpIconName, id) || !afx::UiStarted()) {
         return nullptr;
     }
+    const std::map<int, std::string> images = afx::IconFiles(id);
     return OnUi<HICON>(nullptr, [&]() -> HICON {
         afx::IconTable& table = afx::Icons();
         if (auto it = table.byResource.find(id); it != table.byResource.end()) {
             return it->second;
         }
         auto icon = std::make_unique<QIcon>();
-        for (int size : {16, 32, 48}) {
-            const QString path = QStringLiteral(":/mosaiq/icon_%1_%2.png").arg(id).arg(size);
+        for (const auto& [size, file] : images) {
+            const QString path = afx::EmbeddedPath(file);
             if (QFile::exists(path)) {
                 icon->addFile(path, QSize(size, size));
             }
@@ -205,6 +245,16 @@ HICON LoadIcon(HINSTANCE, LPCSTR lpIconName) {
         table.byResource.emplace(id, result);
         return result;
     });
+}
+
+void AfxRegisterBitmapFile(UINT nId, const char* pszPath) {
+    std::lock_guard lock(afx::Files().mutex);
+    afx::Files().bitmaps[nId] = pszPath != nullptr ? pszPath : "";
+}
+
+void AfxRegisterIconFile(UINT nId, int nSize, const char* pszPath) {
+    std::lock_guard lock(afx::Files().mutex);
+    afx::Files().icons[nId][nSize] = pszPath != nullptr ? pszPath : "";
 }
 
 HICON CWinApp::LoadIcon(UINT nIDResource) const {

@@ -7,6 +7,7 @@
 #include "solver/TileSolver.h"
 
 #include "platform/kernel/Kernel.h"
+#include "tests/kernel/KernelTestSupport.h"
 #include "tests/support/Boards.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #pragma once
 // Listener and hand-shake helpers shared by the worker-thread tests.
 
+#include "tests/kernel/KernelTestSupport.h"
 #include "threads/WorkerThread.h"
 
 #include <condition_variable>

@@ -5,6 +5,7 @@
 #include "tests/ui/PuzzleDialogFixture.h"
 
 #include "platform/kernel/Kernel.h"
+#include "tests/kernel/KernelTestSupport.h"
 
 #include <memory>
 #include <ostream>

@@ -3,6 +3,10 @@
 
 #include "tests/window/TestDialog.h"
 
+#ifdef MOSAIQ_TEST_PICTURES
+#include "res/Resources.h"
+#endif
+
 #include <gtest/gtest.h>
 
 using namespace wintest;
@@ -99,6 +103,11 @@ TEST_F(GdiTest, MissingResourcesLoadAsNullHandles) {
     CBitmap missing;
     EXPECT_FALSE(missing.LoadBitmap(4242));
     EXPECT_EQ(LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(4242)), nullptr);
+    // Named, but to a file the program does not embed.
+    AfxRegisterBitmapFile(4244, "/nowhere/missing.bmp");
+    AfxRegisterIconFile(4244, 32, "/nowhere/missing.png");
+    EXPECT_FALSE(missing.LoadBitmap(4244));
+    EXPECT_EQ(LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(4244)), nullptr);
     std::string text = "unchanged";
     EXPECT_FALSE(AfxLoadString(4242, text));
     EXPECT_EQ(text, "unchanged");
@@ -109,6 +118,7 @@ TEST_F(GdiTest, MissingResourcesLoadAsNullHandles) {
 
 #ifdef MOSAIQ_TEST_PICTURES
 TEST_F(GdiTest, EmbeddedPicturesAndIconLoadAtTheirSizes) {
+    RegisterMosaiqResources(); // names the embedded files
     struct Case {
         UINT id;
         LONG width, height;

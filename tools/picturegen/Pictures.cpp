@@ -1,10 +1,12 @@
 #include "tools/picturegen/Pictures.h"
 
+#include "res/PictureTable.h"
 #include "tools/picturegen/Kit.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace picturegen {
@@ -13,18 +15,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr int kSamples = 3;
-
-constexpr std::array<PictureInfo, 9> kPictures = {{
-    {129, "VX Box", 323, 441},
-    {134, "Full Team", 528, 433},
-    {135, "Dev Team", 528, 396},
-    {136, "Quality Assurance", 528, 396},
-    {138, "Management Team", 528, 396},
-    {131, "Japan Team", 450, 338},
-    {139, "Dublin Team", 480, 353},
-    {141, "Taiwan Team", 512, 410},
-    {140, "Korea Team", 516, 340},
-}};
 
 // A row of people across [x0, x1], feet on feetY, each about height tall.
 void crowd(Canvas& c, Rng& rng, int count, double x0, double x1, double feetY, double height,
@@ -66,7 +56,7 @@ void badge(Canvas& c, double x, double y, double r, Rgb fill, std::string_view w
     caption(c, word, x, y - r * 0.3, r * 1.5, r * 0.6, ts);
 }
 
-void vxBox(Canvas& c) {
+void vxBox(Canvas& c, std::string_view title) {
     const double W = c.width(), H = c.height();
     Rng rng(129);
     const double floorY = H * 0.66;
@@ -174,7 +164,7 @@ void vxBox(Canvas& c) {
     ts.bottom = hex(0xFFC8F0);
     ts.outline = hex(0x2A0845);
     ts.outlineWidth = 3;
-    caption(c, "VX Box", W * 0.5, H * 0.03, W * 0.92, H * 0.14, ts);
+    caption(c, title, W * 0.5, H * 0.03, W * 0.92, H * 0.14, ts);
     frame(c, 3, hex(0x12052A), hex(0xC070E0));
 }
 
@@ -188,7 +178,7 @@ TextStyle captionStyle(Rgb top, Rgb bottom, Rgb outline) {
     return ts;
 }
 
-void fullTeam(Canvas& c) {
+void fullTeam(Canvas& c, std::string_view title) {
     const double W = c.width(), H = c.height();
     Rng rng(134);
     bandGradient(
@@ -212,7 +202,7 @@ void fullTeam(Canvas& c) {
                                      hex(0x8E44AD), hex(0x16A6A6), hex(0xFF7F11), hex(0xFF5FA2)};
     crowd(c, rng, 7, W * 0.06, W * 0.94, H * 0.79, H * 0.33, shirts);
     crowd(c, rng, 6, W * 0.02, W * 0.98, H * 0.97, H * 0.36, shirts);
-    caption(c, "Full Team", W * 0.5, H * 0.03, W * 0.9, H * 0.15,
+    caption(c, title, W * 0.5, H * 0.03, W * 0.9, H * 0.15,
             captionStyle(hex(0xFFF6D6), hex(0xFFC34D), hex(0x4A1030)));
     frame(c, 3, hex(0x3A1020), hex(0xFFB060));
 }
@@ -236,7 +226,7 @@ void codeText(Canvas& c, std::string_view text, double x, double y, double scale
     drawText(c, text, x, y, scale, ts);
 }
 
-void devTeam(Canvas& c) {
+void devTeam(Canvas& c, std::string_view title) {
     const double W = c.width(), H = c.height();
     Rng rng(135);
     bandGradient(c, 0, H * 0.6, {{0, hex(0x040818)}, {0.6, hex(0x0D2446)}, {1, hex(0x1A5A6E)}});
@@ -307,7 +297,7 @@ void devTeam(Canvas& c) {
         person(c, px, H * 0.965, ph, p);
         laptop(c, px, H * 0.965 - ph * 0.52, ph * 0.3, glows[i]);
     }
-    caption(c, "Dev Team", W * 0.5, H * 0.03, W * 0.88, H * 0.15,
+    caption(c, title, W * 0.5, H * 0.03, W * 0.88, H * 0.15,
             captionStyle(hex(0xC8FFE0), hex(0x3DDC97), hex(0x02202A)));
     frame(c, 3, hex(0x02060F), hex(0x22E0FF));
 }
@@ -328,7 +318,7 @@ void ladybug(Canvas& c, double x, double y, double s) {
     }
 }
 
-void qualityAssurance(Canvas& c) {
+void qualityAssurance(Canvas& c, std::string_view title) {
     const double W = c.width(), H = c.height();
     Rng rng(136);
     bandGradient(c, 0, H * 0.6, {{0, hex(0x5EC8F0)}, {0.7, hex(0xB8ECFF)}, {1, hex(0xE8FFF4)}});
@@ -408,12 +398,12 @@ void qualityAssurance(Canvas& c) {
         // A green tick on every shirt.
         checkMark(c, px, H * 0.965 - ph * 0.6, ph * 0.1, hex(0xFFFFFF));
     }
-    caption(c, "Quality Assurance", W * 0.5, H * 0.035, W * 0.95, H * 0.14,
+    caption(c, title, W * 0.5, H * 0.035, W * 0.95, H * 0.14,
             captionStyle(hex(0xFFFFFF), hex(0xC8F5A0), hex(0x0E4A1E)));
     frame(c, 3, hex(0x0E4A1E), hex(0xB8F07A));
 }
 
-void managementTeam(Canvas& c) {
+void managementTeam(Canvas& c, std::string_view title) {
     const double W = c.width(), H = c.height();
     Rng rng(138);
     bandGradient(c, 0, H * 0.62, {{0, hex(0x12284E)}, {0.55, hex(0x4F7FB8)}, {1, hex(0xD6E6F5)}});
@@ -478,12 +468,12 @@ void managementTeam(Canvas& c) {
     // A briefcase.
     c.roundRect(W * 0.47, H * 0.87, W * 0.07, H * 0.08, 3, hex(0x6B3E1E));
     c.arc(W * 0.505, H * 0.87, 5, 8, 0, kPi, hex(0x3A220F));
-    caption(c, "Management Team", W * 0.5, H * 0.035, W * 0.95, H * 0.15,
+    caption(c, title, W * 0.5, H * 0.035, W * 0.95, H * 0.15,
             captionStyle(hex(0xFFF3C4), hex(0xE8B93A), hex(0x14213D)));
     frame(c, 3, hex(0x14213D), hex(0xE8C25A));
 }
 
-void japanTeam(Canvas& c) {
+void japanTeam(Canvas& c, std::string_view title) {
     const double W = c.width(), H = c.height();
     Rng rng(131);
     bandGradient(c, 0, H * 0.67, {{0, hex(0xF7A8C0)}, {0.6, hex(0xFFD8DE)}, {1, hex(0xFFF3E4)}});
@@ -588,7 +578,7 @@ void japanTeam(Canvas& c) {
         person(c, W * (0.3 + 0.15 * i) + rng.uniform(-4, 4), H * 0.965, H * rng.uniform(0.38, 0.43),
                p);
     }
-    caption(c, "Japan Team", W * 0.5, H * 0.03, W * 0.9, H * 0.15,
+    caption(c, title, W * 0.5, H * 0.03, W * 0.9, H * 0.15,
             captionStyle(hex(0xFFFFFF), hex(0xFFD0D8), hex(0x8A1020)));
     frame(c, 3, hex(0x8A1020), hex(0xFFD0D8));
 }
@@ -603,7 +593,7 @@ void shamrock(Canvas& c, double x, double y, double s, Rgb col) {
     }
 }
 
-void dublinTeam(Canvas& c) {
+void dublinTeam(Canvas& c, std::string_view title) {
     const double W = c.width(), H = c.height();
     Rng rng(139);
     bandGradient(c, 0, H * 0.6, {{0, hex(0x4FA3A5)}, {0.6, hex(0xA8DCCB)}, {1, hex(0xEAF7E4)}});
@@ -693,7 +683,7 @@ void dublinTeam(Canvas& c) {
     const std::vector<Rgb> shirts = {hex(0x169B62), hex(0xFF883E), hex(0xFFFFFF),
                                      hex(0x2563EB), hex(0xFACC15), hex(0x0F766E)};
     crowd(c, rng, 5, W * 0.03, W * 0.97, H * 0.965, H * 0.34, shirts);
-    caption(c, "Dublin Team", W * 0.5, H * 0.03, W * 0.9, H * 0.15,
+    caption(c, title, W * 0.5, H * 0.03, W * 0.9, H * 0.15,
             captionStyle(hex(0xFFFFFF), hex(0xB8F0B8), hex(0x0B4A24)));
     frame(c, 3, hex(0x0B4A24), hex(0xFF9A3C));
 }
@@ -709,7 +699,7 @@ void skyLantern(Canvas& c, double x, double y, double s) {
     c.line(x - s * 0.4, y + s * 0.7, x + s * 0.4, y + s * 0.7, s * 0.12, hex(0xA04000));
 }
 
-void taiwanTeam(Canvas& c) {
+void taiwanTeam(Canvas& c, std::string_view title) {
     const double W = c.width(), H = c.height();
     Rng rng(141);
     bandGradient(
@@ -787,12 +777,12 @@ void taiwanTeam(Canvas& c) {
     const std::vector<Rgb> shirts = {hex(0xFF6B35), hex(0x2EC4B6), hex(0xE71D36),
                                      hex(0x3A86FF), hex(0xFFBE0B), hex(0x8AC926)};
     crowd(c, rng, 5, W * 0.03, W * 0.97, H * 0.965, H * 0.4, shirts);
-    caption(c, "Taiwan Team", W * 0.5, H * 0.03, W * 0.9, H * 0.14,
+    caption(c, title, W * 0.5, H * 0.03, W * 0.9, H * 0.14,
             captionStyle(hex(0xFFF2D0), hex(0xFFB347), hex(0x06283D)));
     frame(c, 3, hex(0x06283D), hex(0xFFB347));
 }
 
-void koreaTeam(Canvas& c) {
+void koreaTeam(Canvas& c, std::string_view title) {
     const double W = c.width(), H = c.height();
     Rng rng(140);
     bandGradient(c, 0, H * 0.6, {{0, hex(0x1F4E9A)}, {0.6, hex(0x7FB8E8)}, {1, hex(0xE6F2FA)}});
@@ -875,44 +865,20 @@ void koreaTeam(Canvas& c) {
     const std::vector<Rgb> shirts = {hex(0xF06595), hex(0x12B886), hex(0xFCC419),
                                      hex(0xE03131), hex(0x3B5BDB), hex(0xFFFFFF)};
     crowd(c, rng, 5, W * 0.03, W * 0.97, H * 0.965, H * 0.4, shirts);
-    caption(c, "Korea Team", W * 0.5, H * 0.03, W * 0.9, H * 0.15,
+    caption(c, title, W * 0.5, H * 0.03, W * 0.9, H * 0.15,
             captionStyle(hex(0xFFFFFF), hex(0xCFE3FF), hex(0x8A1020)));
     frame(c, 3, hex(0x0F2A5A), hex(0xE03131));
 }
 
-void drawScene(unsigned id, Canvas& c) {
-    switch (id) {
-    case 129:
-        vxBox(c);
-        return;
-    case 134:
-        fullTeam(c);
-        return;
-    case 135:
-        devTeam(c);
-        return;
-    case 136:
-        qualityAssurance(c);
-        return;
-    case 138:
-        managementTeam(c);
-        return;
-    case 131:
-        japanTeam(c);
-        return;
-    case 139:
-        dublinTeam(c);
-        return;
-    case 141:
-        taiwanTeam(c);
-        return;
-    case 140:
-        koreaTeam(c);
-        return;
-    default:
-        throw std::invalid_argument("no scene for picture " + std::to_string(id));
-    }
-}
+// The picture table, and the scene that draws each row's picture.
+#define MOSAIQ_INFO_ROW(id, caption, width, height, scene) {id, caption, width, height},
+constexpr PictureInfo kPictures[] = {MOSAIQ_PICTURE_TABLE(MOSAIQ_INFO_ROW)};
+#undef MOSAIQ_INFO_ROW
+
+using Scene = void (*)(Canvas& c, std::string_view title);
+#define MOSAIQ_SCENE_ROW(id, caption, width, height, scene) scene,
+constexpr Scene kScenes[] = {MOSAIQ_PICTURE_TABLE(MOSAIQ_SCENE_ROW)};
+#undef MOSAIQ_SCENE_ROW
 
 } // namespace
 
@@ -921,10 +887,11 @@ std::span<const PictureInfo> pictureTable() {
 }
 
 Image renderPicture(unsigned id) {
-    for (const PictureInfo& p : kPictures) {
+    for (std::size_t i = 0; i < std::size(kPictures); ++i) {
+        const PictureInfo& p = kPictures[i];
         if (p.id == id) {
             Canvas c(p.width, p.height, kSamples);
-            drawScene(id, c);
+            kScenes[i](c, p.caption);
             return c.resolve();
         }
     }
@@ -995,11 +962,11 @@ Image renderIcon(int size) {
 }
 
 std::string pictureFileName(unsigned id) {
-    return "bitmap_" + std::to_string(id) + ".bmp";
+    return PictureFileName(id);
 }
 
 std::string iconFileName(int size) {
-    return "icon_128_" + std::to_string(size) + ".png";
+    return IconFileName(size);
 }
 
 } // namespace picturegen

@@ -14,7 +14,7 @@ struct PictureInfo {
     int width, height;
 };
 
-// In the order of the picture list.
+// The rows of res/PictureTable.h, in the order of the picture list.
 std::span<const PictureInfo> pictureTable();
 
 // Throws std::invalid_argument for an id that is not in the table.
@@ -23,7 +23,8 @@ Image renderPicture(unsigned id);
 // The mosaic icon, RGBA, size x size pixels (16, 32 and 48 are the sizes shipped).
 Image renderIcon(int size);
 
-std::string pictureFileName(unsigned id); // bitmap_<id>.bmp
-std::string iconFileName(int size);       // icon_128_<size>.png
+// The file names of res/PictureTable.h: bitmap_<id>.bmp and icon_128_<size>.png.
+std::string pictureFileName(unsigned id);
+std::string iconFileName(int size);
 
 } // namespace picturegen

@@ -1,5 +1,6 @@
 // mosaiq-picturegen OUTDIR: writes the nine puzzle pictures and the icon images into OUTDIR.
 
+#include "res/PictureTable.h"
 #include "tools/picturegen/Encode.h"
 #include "tools/picturegen/Pictures.h"
 
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        for (int size : {16, 32, 48}) {
+        for (int size : kIconSizes) {
             if (!writeFile(dir / picturegen::iconFileName(size),
                            picturegen::encodePng(picturegen::renderIcon(size)))) {
                 return 1;

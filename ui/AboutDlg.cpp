@@ -1,4 +1,4 @@
-#include "app/AboutDlg.h"
+#include "ui/AboutDlg.h"
 
 // No parent of its own: the framework makes the puzzle dialog its owner.
 CAboutDlg::CAboutDlg() : CDialog(IDD) {}
