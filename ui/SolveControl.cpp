@@ -1,0 +1,200 @@
+// Solve, Cancel and Auto-Run: the start and the end of every solve as the dialog sees
+// them, the picture list, the Auto-Run timer and its rest while the window is minimised.
+
+#include "ui/PuzzleDlg.h"
+
+#include "board/Board.h"
+#include "platform/kernel/Kernel.h"
+#include "ui/PuzzleMessages.h"
+
+using namespace puzzle_msg;
+
+void CPuzzleDlg::StartSolve() {
+    if (m_bAbort.load() || !g_board) {
+        return;
+    }
+    bool expected = false;
+    if (!m_bSolveInProgress.compare_exchange_strong(expected, true)) {
+        return;
+    }
+    m_solution.m_nBoardRows = m_nRows;
+    m_solution.m_nBoardCols = m_nCols;
+    m_solution.m_pBoard = g_board.get();
+    if (m_solution.m_hCancel != nullptr) {
+        ResetEvent(m_solution.m_hCancel);
+    }
+    m_solution.m_thread.Close();
+    if (FAILED(m_solution.Start(nullptr))) {
+        EndSolve(); // no OnThreadEnd follows a failed start
+    }
+}
+
+void CPuzzleDlg::EndSolve() {
+    m_bSolveInProgress.store(false, std::memory_order_release);
+}
+
+void CPuzzleDlg::OnSolvePuzzle() {
+    if (!IsSolveInProgress()) {
+        StartSolve();
+    } else {
+        m_solution.Cancel();
+        CheckDlgButton(IDC_AUTO_RUN, BST_UNCHECKED);
+    }
+}
+
+void CPuzzleDlg::EnableControl(int nID, BOOL bEnable) {
+    if (CWnd* pControl = GetDlgItem(nID)) {
+        pControl->EnableWindow(bEnable);
+    }
+}
+
+void CPuzzleDlg::SetControlText(int nID, LPCSTR lpszText) {
+    if (CWnd* pControl = GetDlgItem(nID)) {
+        pControl->SetWindowText(lpszText);
+    }
+}
+
+bool CPuzzleDlg::IsAutoRunChecked() {
+    return IsDlgButtonChecked(IDC_AUTO_RUN) == BST_CHECKED;
+}
+
+void CPuzzleDlg::OnThreadStatus(CWorkerThread*) {}
+
+void CPuzzleDlg::OnThreadBegin(CWorkerThread*) {}
+
+// Locks and waits around a solve's edges. The worker runs OnWorkBegin and OnThreadEnd
+// holding the thread-event list's lock, and OnTileMove holding the move list's lock, and
+// in each it waits for the user-interface thread to carry out its window calls.
+// - The user-interface thread takes the thread-event list's lock only in Register
+//   (OnInitDialog, before any worker), in Unregister (the close, after every worker has
+//   ended, or the destructor after the join), and in the OnThreadStatus notice of a
+//   failed Start (StartSolve). A start is only possible once "solve in progress" is clear,
+//   and that clears in OnSolveEnd, the last thing the ending worker waits for: from then
+//   on it holds the lock only to return, and waits for nobody.
+// - The user-interface thread never takes the move list's lock (Reset and hand moves
+//   report to this dialog directly).
+// - Once the close has begun, every window call a worker makes returns at once, so no
+//   worker waits for the user-interface thread while the close waits for the worker.
+void CPuzzleDlg::OnWorkBegin(CWorkerThread*) {
+    if (m_bAbort.load()) {
+        return;
+    }
+    SendMessage(WM_SOLVE_BEGIN);
+}
+
+LRESULT CPuzzleDlg::OnSolveBegin(WPARAM, LPARAM) {
+    if (!m_bAbort.load()) {
+        EnableControl(IDOK, FALSE);
+        EnableControl(IDC_RESET_PUZZLE, FALSE);
+        EnableControl(IDC_PICTURE_LIST, FALSE);
+        SetControlText(IDC_SOLVE_PUZZLE, "Cancel");
+    }
+    return 1;
+}
+
+void CPuzzleDlg::OnThreadEnd(CWorkerThread*) {
+    // However this ends, the solve is over for the dialog once it has, exactly once: in
+    // OnSolveEnd when the user-interface thread carries it out, here when the close
+    // refused it (then no newer solve can have started).
+    bool ended = false;
+    try {
+        ended = !m_bAbort.load() && SendMessage(WM_SOLVE_END) != 0;
+    } catch (...) {
+    }
+    if (!ended) {
+        EndSolve();
+    }
+}
+
+LRESULT CPuzzleDlg::OnSolveEnd(WPARAM, LPARAM) {
+    // The solved display, the controls, the Auto-Run timer and the end of "solve in
+    // progress" together: an expiry, however soon, finds the dialog idle, and a click
+    // never meets the controls half-way.
+    if (!m_bAbort.load()) {
+        UpdateSolvedDisplay();
+        EnableControl(IDOK, TRUE);
+        SetControlText(IDC_SOLVE_PUZZLE, "Solve");
+        if (IsAutoRunChecked()) {
+            if (IsIconic()) {
+                m_bAutoRunResting = true; // the wait begins once the window is shown again
+            } else {
+                SetTimer(m_nTimerId, m_nAutoRunDelay, nullptr);
+            }
+        } else {
+            EnableControl(IDC_RESET_PUZZLE, TRUE);
+            EnableControl(IDC_PICTURE_LIST, TRUE);
+        }
+    }
+    EndSolve();
+    return 1;
+}
+
+void CPuzzleDlg::OnSelchangePicture() {
+    if (IsSolveInProgress() || m_bAbort.load()) {
+        // No rebuild under a worker: the list goes back to the picture on show.
+        if (auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_PICTURE_LIST))) {
+            pList->SetCurSel(m_nPictureRow);
+        }
+        return;
+    }
+    BuildBoard(m_nGridSize);
+}
+
+void CPuzzleDlg::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != m_nTimerId) {
+        Default();
+        return;
+    }
+    KillTimer(m_nTimerId);
+    if (IsIconic() && !m_bAbort.load() && IsAutoRunChecked()) {
+        m_bAutoRunResting = true; // nobody would see the next picture: wait to be shown
+        return;
+    }
+    // An expiry that meets a solve only stops the timer; that solve's end re-arms it.
+    if (IsSolveInProgress() || m_bAbort.load() || !IsAutoRunChecked()) {
+        return;
+    }
+    if (auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_PICTURE_LIST))) {
+        int next = pList->GetCurSel() + 1;
+        if (next >= pList->GetCount()) {
+            next = 0;
+        }
+        pList->SetCurSel(next);
+    }
+    OnSelchangePicture();
+    OnSolvePuzzle();
+}
+
+void CPuzzleDlg::OnSize(UINT nType, int, int) {
+    if (m_bAbort.load()) {
+        return;
+    }
+    // While the window is minimised nobody sees the slides: the Auto-Run wait holds (a
+    // solve under way still runs to its end), and once the window is shown again the
+    // usual wait starts from that moment.
+    if (nType == SIZE_MINIMIZED) {
+        if (!IsSolveInProgress() && IsAutoRunChecked()) {
+            KillTimer(m_nTimerId);
+            m_bAutoRunResting = true;
+        }
+    } else if (nType == SIZE_RESTORED && m_bAutoRunResting) {
+        m_bAutoRunResting = false;
+        if (!IsSolveInProgress() && IsAutoRunChecked()) {
+            SetTimer(m_nTimerId, m_nAutoRunDelay, nullptr);
+        }
+    }
+}
+
+void CPuzzleDlg::OnAutoRun() {
+    if (IsSolveInProgress()) {
+        return; // the new check state decides when the running solve ends
+    }
+    if (IsAutoRunChecked()) {
+        EnableControl(IDC_RESET_PUZZLE, FALSE);
+        EnableControl(IDC_PICTURE_LIST, FALSE);
+        OnSolvePuzzle();
+    } else {
+        EnableControl(IDC_RESET_PUZZLE, TRUE);
+        EnableControl(IDC_PICTURE_LIST, TRUE);
+    }
+}
