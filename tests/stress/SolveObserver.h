@@ -5,7 +5,7 @@
 // reports, on the worker thread, where reading g_board races with nothing.
 
 #include "threads/IThreadEvents.h"
-#include "threads/ITileMoveEvents.h"
+#include "board/ITileMoveEvents.h"
 
 #include <atomic>
 #include <cstdint>

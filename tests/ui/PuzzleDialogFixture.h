@@ -9,7 +9,7 @@
 #include "res/Resource.h"
 #include "tests/support/Boards.h"
 #include "tests/support/DialogChecks.h"
-#include "threads/ITileMoveEvents.h"
+#include "board/ITileMoveEvents.h"
 #include "ui/PuzzleDlg.h"
 
 #include <gtest/gtest.h>
