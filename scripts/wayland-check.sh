@@ -6,7 +6,8 @@
 #    pictures equal to those under a bare Xvfb; the app id is the desktop entry's name;
 #    the window lies whole on the output after it grew; alive at the end;
 #  - through Xwayland, as the program chooses on a session that offers both: the same
-#    client sizes (weston's X window manager sets no _NET_FRAME_EXTENTS);
+#    client sizes, as weston's X window manager leaves it (no _NET_FRAME_EXTENTS) and with
+#    _NET_FRAME_EXTENTS set on the window;
 #  - the GUI test that asks the compositor to maximize the real dialog and to make it
 #    fullscreen, and checks it is still running at its size.
 # Native client sizes are read from the size hints the toolkit sends with the window
@@ -19,7 +20,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build=$(realpath "${1:-build}")
 program=$build/app/mosaiq
 gui_test=$build/tests/wayland/mosaiq_wayland_tests
-for tool in weston weston-debug Xvfb Xwayland xdotool xdpyinfo; do
+for tool in weston weston-debug Xvfb Xwayland xdotool xdpyinfo xprop; do
   command -v "$tool" >/dev/null || { echo "wayland-check: $tool is missing (scripts/packages.txt)" >&2; exit 1; }
 done
 [[ -x "$program" && -x "$gui_test" ]] || { echo "wayland-check: build $build first" >&2; exit 1; }
@@ -59,8 +60,10 @@ x_client_size() {
   echo "${WIDTH}x${HEIGHT}"
 }
 
-# X11 (bare Xvfb or Xwayland): the program's first two client sizes, in the file $3.
-x_sizes() { # display, extra environment, output file
+# X11 (bare Xvfb or Xwayland): the program's first two client sizes, in the file $3. With
+# a fourth argument "extents", the window gets a _NET_FRAME_EXTENTS of 7/9/41/5 pixels
+# (left, right, top, bottom) as it appears, as a window manager that sets them would.
+x_sizes() { # display, extra environment, output file, [extents]
   local display=$1 out=$3 pid window="" first now
   env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" $2 "$program" >"$out.log" 2>&1 &
   pid=$!
@@ -71,6 +74,9 @@ x_sizes() { # display, extra environment, output file
     sleep 0.05
   done
   [[ -n "$window" ]] || { echo "no window" >"$out"; return; }
+  if [[ "${4:-}" == extents ]]; then
+    DISPLAY=$display xprop -id "$window" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS "7,9,41,5"
+  fi
   sleep 0.3
   first=$(x_client_size "$display" "$window")
   now=$first
@@ -110,6 +116,8 @@ done
 [[ -n "$xdisplay" ]] || { cat "$work/xwayland.log" >&2; echo "wayland-check: no Xwayland display" >&2; exit 1; }
 x_sizes "$xdisplay" "XDG_RUNTIME_DIR=$work/xwayland WAYLAND_DISPLAY=wayland-check" "$work/xwayland.sizes" &
 xwayland_job=$!
+x_sizes "$xdisplay" "XDG_RUNTIME_DIR=$work/xwayland WAYLAND_DISPLAY=wayland-check" "$work/xwayland-extents.sizes" extents &
+xwayland_extents_job=$!
 
 # The maximize and fullscreen requests, in the GUI test, under the native compositor.
 "${export_native[@]}" QT_QPA_PLATFORM=wayland "$gui_test" >"$work/gui-test.log" 2>&1 &
@@ -147,18 +155,22 @@ native_alive=no
 kill -0 "$native_pid" 2>/dev/null && native_alive=yes
 gui_ok=yes
 wait "$gui_pid" || gui_ok=no
-wait "$xvfb_job" "$xwayland_job" || true
+wait "$xvfb_job" "$xwayland_job" "$xwayland_extents_job" || true
 read -r xvfb_first xvfb_second <"$work/xvfb.sizes"
 read -r xwayland_first xwayland_second <"$work/xwayland.sizes"
 echo "bare Xvfb:            first picture $xvfb_first, second $xvfb_second"
 echo "native Wayland:       first picture ${native_first:-none}, second ${native_second:-none}" \
   "(windows with the title bar: ${native_windows[*]:-none}); alive after it: $native_alive"
+read -r extents_first extents_second <"$work/xwayland-extents.sizes"
 echo "Xwayland (no extents): first picture $xwayland_first, second $xwayland_second"
+echo "Xwayland (extents set): first picture $extents_first, second $extents_second"
 
 [[ "$native_first $native_second" == "$xvfb_first $xvfb_second" ]] ||
   fail "native client sizes differ from bare Xvfb's"
 [[ "$xwayland_first $xwayland_second" == "$xvfb_first $xvfb_second" ]] ||
   fail "Xwayland client sizes differ from bare Xvfb's"
+[[ "$extents_first $extents_second" == "$xvfb_first $xvfb_second" ]] ||
+  fail "Xwayland client sizes with _NET_FRAME_EXTENTS differ from bare Xvfb's"
 [[ $native_alive == yes ]] || fail "the native program ended: $(grep -i -m3 -E 'error|fatal' "$work/native.protocol")"
 # The title bar the toolkit draws is the same around every picture.
 frames=()
