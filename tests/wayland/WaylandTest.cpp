@@ -1,7 +1,7 @@
 // The puzzle dialog as a native Wayland window under a real compositor (run-under-weston.sh
 // starts a headless weston for it): a maximize or fullscreen request, as the title bar's
-// button makes one, leaves it running at its own size, and a picture that makes it grow
-// leaves it shown at the size that picture needs.
+// button makes one, leaves it running at its own size, so does a minimize request, and a
+// picture that makes it grow leaves it shown at the size that picture needs.
 
 #include "tests/ui/PuzzleDialogFixture.h"
 
@@ -63,6 +63,24 @@ TEST_F(PuzzleDialogTest, MaximizeAndFullScreenRequestsLeaveTheWindowAtItsSize) {
         ASSERT_TRUE(WaitUntilIdle(dlg));
         ExpectWholePicture(dlg);
         EXPECT_TRUE(AtItsSize(dlg, opened));
+    });
+}
+
+// Minimize goes to the compositor (weston offers no way back, so nothing is restored
+// here): the dialog goes on solving behind it and closes as usual.
+TEST_F(PuzzleDialogTest, AMinimizeRequestLeavesTheDialogRunning) {
+    RunDialog([&](CPuzzleDlg& dlg) {
+        ASSERT_TRUE(m_gate.WaitUntilHeld());
+        ASSERT_TRUE(afxtest::PumpUntil([&] { return afxtest::IsExposed(dlg.GetSafeHwnd()); }));
+        const ClientSize opened = ClientOf(dlg);
+        ASSERT_TRUE(
+            afxtest::RequestWindowState(dlg.GetSafeHwnd(), afxtest::WindowState::Minimized));
+        m_gate.Open();
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        ExpectWholePicture(dlg);
+        const SIZE fixed = afxtest::FixedClientSize(dlg.GetSafeHwnd());
+        EXPECT_EQ((ClientSize{fixed.cx, fixed.cy}), opened);
+        EXPECT_EQ(ClientOf(dlg), opened);
     });
 }
 
