@@ -568,12 +568,12 @@ bool RequestWindowState(HWND window, WindowState state) {
     return true;
 }
 
-SIZE FixedClientSize(HWND window) {
+Size FixedClientSize(HWND window) {
     QWidget* widget = WidgetOf(window);
     if (widget == nullptr || widget->minimumSize() != widget->maximumSize()) {
-        return SIZE{0, 0};
+        return Size{};
     }
-    return SIZE{widget->minimumWidth(), widget->minimumHeight()};
+    return Size{widget->minimumWidth(), widget->minimumHeight()};
 }
 
 bool IsExposed(HWND window) {

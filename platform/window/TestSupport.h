@@ -118,7 +118,11 @@ WindowState GetWindowState(HWND window);
 bool RequestWindowState(HWND window, WindowState state);
 // The top-level window's client size when it is fixed (minimum and maximum agree); an
 // empty size when it is not.
-SIZE FixedClientSize(HWND window);
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+Size FixedClientSize(HWND window);
 // The window system shows the window (it is mapped and may be painted on).
 bool IsExposed(HWND window);
 

@@ -29,9 +29,9 @@ ClientSize ClientOf(CWnd& wnd) {
 // Fixed at `size`, shown, in the normal state.
 bool AtItsSize(CWnd& wnd, const ClientSize& size) {
     const HWND hwnd = wnd.GetSafeHwnd();
-    const SIZE fixed = afxtest::FixedClientSize(hwnd);
+    const afxtest::Size fixed = afxtest::FixedClientSize(hwnd);
     return afxtest::GetWindowState(hwnd) == afxtest::WindowState::Normal && ClientOf(wnd) == size &&
-           ClientSize{fixed.cx, fixed.cy} == size && afxtest::IsExposed(hwnd);
+           ClientSize{fixed.width, fixed.height} == size && afxtest::IsExposed(hwnd);
 }
 
 // The requested state is configured by the compositor (the window takes its size), then
@@ -73,13 +73,14 @@ TEST_F(PuzzleDialogTest, AMinimizeRequestLeavesTheDialogRunning) {
         ASSERT_TRUE(m_gate.WaitUntilHeld());
         ASSERT_TRUE(afxtest::PumpUntil([&] { return afxtest::IsExposed(dlg.GetSafeHwnd()); }));
         const ClientSize opened = ClientOf(dlg);
-        ASSERT_TRUE(
-            afxtest::RequestWindowState(dlg.GetSafeHwnd(), afxtest::WindowState::Minimized));
+        // The toolkit does not report a Wayland window as minimised (the protocol has no
+        // such state), so what SetMinimized gives back says nothing here.
+        afxtest::SetMinimized(dlg.GetSafeHwnd(), true);
         m_gate.Open();
         ASSERT_TRUE(WaitUntilIdle(dlg));
         ExpectWholePicture(dlg);
-        const SIZE fixed = afxtest::FixedClientSize(dlg.GetSafeHwnd());
-        EXPECT_EQ((ClientSize{fixed.cx, fixed.cy}), opened);
+        const afxtest::Size fixed = afxtest::FixedClientSize(dlg.GetSafeHwnd());
+        EXPECT_EQ((ClientSize{fixed.width, fixed.height}), opened);
         EXPECT_EQ(ClientOf(dlg), opened);
     });
 }
@@ -91,8 +92,8 @@ TEST_F(PuzzleDialogTest, APictureThatGrowsTheWindowLeavesItShownAtItsNewSize) {
         const ClientSize first = ClientOf(dlg);
         // Full Team is wider than VX Box: the window is mapped anew at its new size.
         ASSERT_TRUE(afxtest::ChooseListItem(ItemWindow(dlg, IDC_PICTURE_LIST), 1));
-        const SIZE fixed = afxtest::FixedClientSize(dlg.GetSafeHwnd());
-        const ClientSize second{fixed.cx, fixed.cy};
+        const afxtest::Size fixed = afxtest::FixedClientSize(dlg.GetSafeHwnd());
+        const ClientSize second{fixed.width, fixed.height};
         EXPECT_GT(second.width, first.width);
         EXPECT_TRUE(afxtest::PumpUntil([&] { return AtItsSize(dlg, second); }))
             << "now " << ClientOf(dlg) << ", asked for " << second;
