@@ -30,6 +30,11 @@ public:
         topLevel->installEventFilter(this);
     }
 
+    // Minimised at the program's or the title bar's request and not shown again since, as
+    // far as the program can tell: the protocol reports no minimised state, so a window
+    // counts as shown again once it has lost the keyboard focus and then got it back.
+    bool Minimized() const { return m_minimized != Minimize::No; }
+
     // A size asked for while the state is being undone: applied once it is.
     bool Defer(QSize size) {
         if (!m_released) {
@@ -48,6 +53,11 @@ protected:
             m_hooked = true;
             connect(m_widget->windowHandle(), &QWindow::windowStateChanged, this,
                     [this](Qt::WindowState state) { StateChanged(state); });
+        } else if (event->type() == QEvent::WindowDeactivate &&
+                   m_minimized == Minimize::Requested) {
+            m_minimized = Minimize::Hidden;
+        } else if (event->type() == QEvent::WindowActivate && m_minimized == Minimize::Hidden) {
+            m_minimized = Minimize::No;
         } else if (event->type() == QEvent::Resize && m_released) {
             const QSize now = m_widget->size();
             if (now.width() > m_fixed.width() || now.height() > m_fixed.height()) {
@@ -61,6 +71,10 @@ protected:
 
 private:
     void StateChanged(Qt::WindowState state) {
+        if (state & Qt::WindowMinimized) {
+            m_minimized = Minimize::Requested;
+            return;
+        }
         if ((state & kSizedByCompositor) == 0) {
             return;
         }
@@ -103,6 +117,9 @@ private:
     QSize m_fixed;
     static constexpr int kNoAnswerMs = 2000;
 
+    enum class Minimize { No, Requested, Hidden };
+
+    Minimize m_minimized = Minimize::No;
     bool m_released = false; // the fixed size is let go
     bool m_grown = false;    // and the window has taken the configured size
     bool m_hooked = false;
@@ -129,16 +146,19 @@ bool ResizeWaylandTopLevel(QWidget* topLevel, QSize size) {
     if (topLevel == nullptr || !OnWayland()) {
         return false;
     }
-    if (FixedSizeGuard* guard = GuardOf(topLevel); guard != nullptr && guard->Defer(size)) {
+    FixedSizeGuard* guard = GuardOf(topLevel);
+    if (guard != nullptr && guard->Defer(size)) {
         return true;
     }
     const QSize before = topLevel->size();
     const bool grows = size.width() > before.width() || size.height() > before.height();
     // The compositor keeps a window's top-left corner where it is when it grows, past the
     // output's edge if need be; a window mapped anew is placed whole, as a new one is.
-    // It goes before it grows, so no frame of the larger size shows where it was.
+    // It goes before it grows, so no frame of the larger size shows where it was. A
+    // minimised window stays minimised: mapping it anew would show it.
     const bool remap = grows && topLevel->isVisible() && topLevel->windowHandle() != nullptr &&
-                       topLevel->windowHandle()->isExposed();
+                       topLevel->windowHandle()->isExposed() &&
+                       (guard == nullptr || !guard->Minimized());
     if (remap) {
         topLevel->hide();
     }

@@ -82,6 +82,17 @@ TEST_F(PuzzleDialogTest, AMinimizeRequestLeavesTheDialogRunning) {
         const afxtest::Size fixed = afxtest::FixedClientSize(dlg.GetSafeHwnd());
         EXPECT_EQ((ClientSize{fixed.width, fixed.height}), opened);
         EXPECT_EQ(ClientOf(dlg), opened);
+        // A wider picture while minimised: the window takes its size where it is (mapping
+        // it anew would show it again). Auto-Run off first (its wait stays armed), so that the list
+        // can be used.
+        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_AUTO_RUN));
+        ASSERT_TRUE(WaitForControls(dlg, ManualState(true)));
+        ASSERT_TRUE(afxtest::ChooseListItem(ItemWindow(dlg, IDC_PICTURE_LIST), 1));
+        const afxtest::Size wider = afxtest::FixedClientSize(dlg.GetSafeHwnd());
+        EXPECT_GT(wider.width, opened.width);
+        EXPECT_TRUE(afxtest::PumpUntil([&] {
+            return ClientOf(dlg) == ClientSize{wider.width, wider.height};
+        }));
     });
 }
 

@@ -21,8 +21,9 @@ bool OnWayland();
 void KeepFixedSizeOnWayland(QWidget* topLevel);
 
 // Gives a top-level dialog the fixed client size `size` on Wayland, where the program
-// cannot place its window: when the window grows while it is shown, it is shown anew, so
-// that the compositor places it whole on the output as it places a new window. While a
+// cannot place its window: when the window grows while it is shown (and not minimised), it
+// is shown anew, so that the compositor places it whole on the output as it places a new
+// window. While a
 // maximize request is being undone, the size is kept for the moment the window is
 // restored. False, with nothing done, off Wayland.
 bool ResizeWaylandTopLevel(QWidget* topLevel, QSize size);
