@@ -113,12 +113,12 @@ private:
         m_widget->setFixedSize(m_fixed);
     }
 
-    QPointer<QWidget> m_widget;
-    QSize m_fixed;
+    // How long a compositor may take to configure a requested state.
     static constexpr int kNoAnswerMs = 2000;
-
     enum class Minimize { No, Requested, Hidden };
 
+    QPointer<QWidget> m_widget;
+    QSize m_fixed; // the size to come back to
     Minimize m_minimized = Minimize::No;
     bool m_released = false; // the fixed size is let go
     bool m_grown = false;    // and the window has taken the configured size
