@@ -3,7 +3,12 @@
 #include "MosaiqVersion.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,7 +22,9 @@ puzzle, shuffled, and solved by the program itself, move by move.
 
 Other arguments go to the toolkit, for example -platform NAME or -display DISPLAY.
 The window needs a display: DISPLAY (X11) or WAYLAND_DISPLAY, or a platform that
-needs none, such as QT_QPA_PLATFORM=offscreen.
+needs none, such as QT_QPA_PLATFORM=offscreen. On a Wayland session that also offers
+X11 (Xwayland) the window opens through X11 unless a platform is named: use
+-platform wayland (or QT_QPA_PLATFORM=wayland) to open it on Wayland itself.
 
 Exit status: 0 when the window is closed; 1 when there is no display to open it on.
 )";
@@ -47,24 +54,122 @@ const char* ToolkitValue(std::span<const char* const> args, std::string_view nam
 
 } // namespace
 
-std::optional<std::string> MissingDisplayReason(std::span<const char* const> args,
-                                                const FnGetEnv& getEnv) {
-    const bool x11 = IsSet(getEnv("DISPLAY")) || IsSet(ToolkitValue(args, "display"));
-    const bool wayland = IsSet(getEnv("WAYLAND_DISPLAY")) || IsSet(getEnv("WAYLAND_SOCKET"));
-    const char* named = ToolkitValue(args, "platform");
-    if (!IsSet(named)) {
-        named = getEnv("QT_QPA_PLATFORM");
+std::string WaylandSocketPath(const FnGetEnv& getEnv) {
+    const char* name = getEnv("WAYLAND_DISPLAY");
+    if (!IsSet(name)) {
+        return "";
     }
-    if (!IsSet(named)) {
+    if (name[0] == '/') {
+        return name;
+    }
+    const char* runtime = getEnv("XDG_RUNTIME_DIR");
+    return IsSet(runtime) ? std::string(runtime) + "/" + name : std::string();
+}
+
+std::string X11SocketPath(const char* display) {
+    if (!IsSet(display)) {
+        return "";
+    }
+    std::string_view name = display;
+    if (name.starts_with("unix:")) {
+        name.remove_prefix(4);
+    }
+    if (!name.starts_with(':')) {
+        return ""; // a host's display, reached over the network
+    }
+    name.remove_prefix(1);
+    const std::string_view number = name.substr(0, name.find('.'));
+    if (number.empty() ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return "";
+    }
+    return "/tmp/.X11-unix/X" + std::string(number);
+}
+
+bool SocketAnswers(const std::string& path) {
+    sockaddr_un address{};
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool accepted =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return accepted;
+}
+
+namespace {
+
+// What the environment and the arguments offer, each display only when it answers (or
+// when nobody asks).
+struct Displays {
+    bool x11 = false;
+    bool wayland = false;
+    std::string silent;          // "DISPLAY ':3' does not answer", empty when every named one does
+    const char* named = nullptr; // the platform the user named, or null
+};
+
+Displays LookAtDisplays(std::span<const char* const> args, const FnGetEnv& getEnv,
+                        const FnSocketAnswers& answers) {
+    Displays found;
+    const char* display = ToolkitValue(args, "display");
+    if (!IsSet(display)) {
+        display = getEnv("DISPLAY");
+    }
+    if (IsSet(display)) {
+        const std::string socket = X11SocketPath(display);
+        found.x11 = !answers || socket.empty() || answers(socket);
+        if (!found.x11) {
+            found.silent = std::string("DISPLAY '") + display + "' does not answer";
+        }
+    }
+    if (IsSet(getEnv("WAYLAND_SOCKET"))) {
+        found.wayland = true;
+    } else if (const char* name = getEnv("WAYLAND_DISPLAY"); IsSet(name)) {
+        const std::string socket = WaylandSocketPath(getEnv);
+        found.wayland = !answers || (!socket.empty() && answers(socket));
+        if (!found.wayland) {
+            found.silent += std::string(found.silent.empty() ? "" : ", ") + "WAYLAND_DISPLAY '" +
+                            name + "' does not answer" +
+                            (socket.empty() ? " (XDG_RUNTIME_DIR is not set)" : " at " + socket);
+        }
+    }
+    found.named = ToolkitValue(args, "platform");
+    if (!IsSet(found.named)) {
+        found.named = getEnv("QT_QPA_PLATFORM");
+    }
+    if (!IsSet(found.named)) {
+        found.named = nullptr;
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<std::string> MissingDisplayReason(std::span<const char* const> args,
+                                                const FnGetEnv& getEnv,
+                                                const FnSocketAnswers& answers) {
+    const Displays found = LookAtDisplays(args, getEnv, answers);
+    const bool x11 = found.x11;
+    const bool wayland = found.wayland;
+    if (found.named == nullptr) {
         if (x11 || wayland) {
             return std::nullopt;
+        }
+        if (!found.silent.empty()) {
+            return "no display to open the window on (" + found.silent + ")";
         }
         return "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     }
     // A list such as "wayland;xcb" is tried in order; each entry may carry options after
     // a colon ("offscreen:fontengine=freetype"). Only X11 and Wayland need a display;
     // any other platform (offscreen, minimal, eglfs, vnc, ...) is left to the toolkit.
-    const std::string_view list = named;
+    const std::string_view list = found.named;
     std::size_t at = 0;
     while (at <= list.size()) {
         const std::size_t end = std::min(list.find(';', at), list.size());
@@ -76,12 +181,26 @@ std::optional<std::string> MissingDisplayReason(std::span<const char* const> arg
         }
         at = end + 1;
     }
+    if (!found.silent.empty()) {
+        return "no display to open the window on (platform '" + std::string(list) + "', " +
+               found.silent + ")";
+    }
     return "no display to open the window on (platform '" + std::string(list) + "', DISPLAY " +
            (x11 ? "set" : "not set") + ", WAYLAND_DISPLAY " + (wayland ? "set" : "not set") + ")";
 }
 
+std::optional<std::string> DefaultPlatform(std::span<const char* const> args,
+                                           const FnGetEnv& getEnv, const FnSocketAnswers& answers) {
+    const Displays found = LookAtDisplays(args, getEnv, answers);
+    if (found.named != nullptr || !found.wayland) {
+        return std::nullopt;
+    }
+    return found.x11 ? "xcb;wayland" : "wayland";
+}
+
 std::optional<int> HandleCommandLine(std::span<const char* const> args, const FnGetEnv& getEnv,
-                                     std::FILE* out, std::FILE* err) {
+                                     std::FILE* out, std::FILE* err,
+                                     const FnSocketAnswers& answers) {
     for (const std::string_view arg : args) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(kHelp, out);
@@ -92,7 +211,7 @@ std::optional<int> HandleCommandLine(std::span<const char* const> args, const Fn
             return std::fflush(out) == 0 ? 0 : 1;
         }
     }
-    if (const std::optional<std::string> reason = MissingDisplayReason(args, getEnv)) {
+    if (const std::optional<std::string> reason = MissingDisplayReason(args, getEnv, answers)) {
         std::fprintf(err, "mosaiq: %s\n", reason->c_str());
         return 1;
     }

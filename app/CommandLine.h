@@ -12,12 +12,36 @@
 // Looks up an environment variable: its value, or null when it is not set.
 using FnGetEnv = std::function<const char*(const char*)>;
 
+// Whether a local socket (a path) has a server listening on it. Left empty, every named
+// display counts as one that answers.
+using FnSocketAnswers = std::function<bool(const std::string& path)>;
+
+// The socket a display name stands for, or an empty string when there is none to try: a
+// Wayland display (WAYLAND_DISPLAY, under XDG_RUNTIME_DIR unless it is a path), a local X
+// display (":N" or "unix:N", with or without a screen number). A remote X display ("host:N")
+// has no local socket.
+std::string WaylandSocketPath(const FnGetEnv& getEnv);
+std::string X11SocketPath(const char* display);
+
+// Connects to a local stream socket and closes it again: true when a server accepted.
+bool SocketAnswers(const std::string& path);
+
 // Why the window cannot open, or nothing when it can (or may: only a start that is sure
 // to fail is refused). The toolkit's -platform and -display arguments count as named.
 std::optional<std::string> MissingDisplayReason(std::span<const char* const> args,
-                                                const FnGetEnv& getEnv);
+                                                const FnGetEnv& getEnv,
+                                                const FnSocketAnswers& answers = {});
+
+// The platform to run on when the user has named none (neither -platform nor
+// QT_QPA_PLATFORM): on a Wayland session that also offers X11 (Xwayland), X11 first and
+// Wayland if that fails; Wayland where only Wayland answers. Nothing when the user has
+// chosen, or when the toolkit's own choice is the one wanted.
+std::optional<std::string> DefaultPlatform(std::span<const char* const> args,
+                                           const FnGetEnv& getEnv,
+                                           const FnSocketAnswers& answers = {});
 
 // Answers --help and --version on `out` and reports a missing display on `err`.
 // Returns the exit code to end with, or nothing to go on and open the window.
 std::optional<int> HandleCommandLine(std::span<const char* const> args, const FnGetEnv& getEnv,
-                                     std::FILE* out, std::FILE* err);
+                                     std::FILE* out, std::FILE* err,
+                                     const FnSocketAnswers& answers = {});

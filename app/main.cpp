@@ -8,9 +8,14 @@
 int main(int argc, char** argv) {
     const std::span<const char* const> args(argv + (argc > 0 ? 1 : 0),
                                             argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
-    if (const std::optional<int> exitCode = HandleCommandLine(
-            args, [](const char* name) { return std::getenv(name); }, stdout, stderr)) {
+    const FnGetEnv getEnv = [](const char* name) { return std::getenv(name); };
+    if (const std::optional<int> exitCode =
+            HandleCommandLine(args, getEnv, stdout, stderr, SocketAnswers)) {
         return *exitCode;
+    }
+    // Only when the user has named no platform: the toolkit reads it as it starts.
+    if (const std::optional<std::string> platform = DefaultPlatform(args, getEnv, SocketAnswers)) {
+        setenv("QT_QPA_PLATFORM", platform->c_str(), 0);
     }
     RegisterMosaiqResources();
     AfxSetDesktopFileName("io.github.vexa.Mosaiq");

@@ -2,6 +2,7 @@
 // itself, the context menu that stands in for the system menu, and CMenu and CDialog.
 
 #include "platform/window/detail/Internal.h"
+#include "platform/window/detail/Wayland.h"
 #include "platform/window/detail/Widgets.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ WindowObject* CreateDialogWindow(CDialog* dialog, const DLGTEMPLATE_DESC& tmpl,
     const QSize client(DialogUnitsToPixelsX(tmpl.cx), DialogUnitsToPixelsY(tmpl.cy));
     widget->setFixedSize(client);
     widget->move(InitialDialogPosition(ownerWidget, client));
+    KeepFixedSizeOnWayland(widget);
     object->widget = widget;
     if (object->systemMenu) {
         AddMenuShortcuts(widget, hwnd);

@@ -546,6 +546,42 @@ std::string WindowTitle(HWND window) {
     return widget ? widget->windowTitle().toStdString() : std::string();
 }
 
+WindowState GetWindowState(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    const Qt::WindowStates states = widget && widget->windowHandle()
+                                        ? widget->windowHandle()->windowStates()
+                                        : Qt::WindowNoState;
+    if (states & Qt::WindowFullScreen) {
+        return WindowState::FullScreen;
+    }
+    return (states & Qt::WindowMaximized) ? WindowState::Maximized : WindowState::Normal;
+}
+
+bool RequestWindowState(HWND window, WindowState state) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || !widget->isWindow() || widget->windowHandle() == nullptr) {
+        return false;
+    }
+    static constexpr Qt::WindowState kStates[] = {Qt::WindowNoState, Qt::WindowMaximized,
+                                                  Qt::WindowFullScreen};
+    widget->windowHandle()->setWindowStates(kStates[static_cast<int>(state)]);
+    return true;
+}
+
+Size FixedClientSize(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || widget->minimumSize() != widget->maximumSize()) {
+        return Size{};
+    }
+    return Size{widget->minimumWidth(), widget->minimumHeight()};
+}
+
+bool IsExposed(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    return widget != nullptr && widget->windowHandle() != nullptr &&
+           widget->windowHandle()->isExposed();
+}
+
 std::string FontFamily(HWND window) {
     QWidget* widget = WidgetOf(window);
     return widget ? widget->font().family().toStdString() : std::string();

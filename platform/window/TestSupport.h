@@ -109,6 +109,23 @@ int FontPointSize(HWND window);
 // bitmap selected, or on the DC of a window being painted.
 void FillRect(HDC dc, const RECT& rect, COLORREF color);
 
+// The top-level window's state as the window system has it (a minimised window counts
+// as Normal), and requests to maximize it, make it fullscreen or restore it, made as a
+// title bar's buttons make them: the compositor or window manager answers (see
+// SetMinimized for the minimised state).
+enum class WindowState { Normal, Maximized, FullScreen };
+WindowState GetWindowState(HWND window);
+bool RequestWindowState(HWND window, WindowState state);
+// The top-level window's client size when it is fixed (minimum and maximum agree); an
+// empty size when it is not.
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+Size FixedClientSize(HWND window);
+// The window system shows the window (it is mapped and may be painted on).
+bool IsExposed(HWND window);
+
 // Pixels, 0xAARRGGBB, row-major.
 struct Image {
     int width = 0;

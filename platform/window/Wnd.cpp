@@ -3,6 +3,7 @@
 // threads) and fails quietly when the window is gone.
 
 #include "platform/window/detail/Internal.h"
+#include "platform/window/detail/Wayland.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -66,6 +67,9 @@ void MoveTopLevel(QWidget& widget, int x, int y, int nWidth, int nHeight) {
     const int right = frame.right() - inside.right();
     const int bottom = frame.bottom() - inside.bottom();
     const QSize size(std::max(1, nWidth - left - right), std::max(1, nHeight - top - bottom));
+    if (afx::ResizeWaylandTopLevel(&widget, size)) {
+        return; // the compositor places the window
+    }
     widget.setFixedSize(size);
     widget.setGeometry(QRect(QPoint(x + left, y + top), size));
 }

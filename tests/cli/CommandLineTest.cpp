@@ -6,11 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +28,18 @@ FnGetEnv LookUpIn(const CEnvironment& environment) {
         const auto found = environment.find(name);
         return found == environment.end() ? nullptr : found->second.c_str();
     };
+}
+
+// "ARG ... NAME=VALUE ..." for a case's failure message.
+std::string CaseLabel(const std::vector<const char*>& args, const CEnvironment& environment) {
+    std::string label;
+    for (const char* arg : args) {
+        label += std::string(arg) + " ";
+    }
+    for (const auto& [name, value] : environment) {
+        label += name + "=" + value + " ";
+    }
+    return label;
 }
 
 struct CDisplayCase {
@@ -58,13 +77,7 @@ TEST(CommandLine, RefusesOnlyAStartThatCannotFindADisplay) {
         {{"offscreen"}, {}, false},
     };
     for (const CDisplayCase& c : cases) {
-        std::string label;
-        for (const char* arg : c.args) {
-            label += std::string(arg) + " ";
-        }
-        for (const auto& [name, value] : c.environment) {
-            label += name + "=" + value + " ";
-        }
+        const std::string label = CaseLabel(c.args, c.environment);
         const std::optional<std::string> reason =
             MissingDisplayReason(c.args, LookUpIn(c.environment));
         EXPECT_EQ(!reason.has_value(), c.opens) << label << (reason ? *reason : "");
@@ -72,6 +85,133 @@ TEST(CommandLine, RefusesOnlyAStartThatCannotFindADisplay) {
             EXPECT_EQ(reason->find('\n'), std::string::npos) << label;
         }
     }
+}
+
+// Displays that are named but have no server: the same refusal, saying which one is silent.
+// Only the sockets in `live` answer.
+TEST(CommandLine, ANamedDisplayThatDoesNotAnswerCountsAsNone) {
+    const std::vector<std::string> live = {"/run/user/7/wayland-0", "/tmp/.X11-unix/X0"};
+    const FnSocketAnswers answers = [&live](const std::string& path) {
+        return std::find(live.begin(), live.end(), path) != live.end();
+    };
+    struct CCase {
+        std::vector<const char*> args;
+        CEnvironment environment;
+        bool opens;
+        const char* says; // part of the reason given
+    };
+    const CCase cases[] = {
+        {{}, {{"DISPLAY", ":0"}}, true, ""},
+        {{}, {{"DISPLAY", ":0.1"}}, true, ""},
+        {{}, {{"DISPLAY", "unix:0"}}, true, ""},
+        {{}, {{"DISPLAY", ":5"}}, false, "DISPLAY ':5' does not answer"},
+        {{"-display", ":5"}, {{"DISPLAY", ":0"}}, false, "DISPLAY ':5'"},
+        // A remote X display cannot be tried here: the toolkit is left to it.
+        {{}, {{"DISPLAY", "far.example:0"}}, true, ""},
+        {{}, {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", "/run/user/7"}}, true, ""},
+        {{}, {{"WAYLAND_DISPLAY", "/run/user/7/wayland-0"}}, true, ""},
+        {{},
+         {{"WAYLAND_DISPLAY", "wayland-1"}, {"XDG_RUNTIME_DIR", "/run/user/7"}},
+         false,
+         "WAYLAND_DISPLAY 'wayland-1' does not answer at /run/user/7/wayland-1"},
+        {{}, {{"WAYLAND_DISPLAY", "wayland-0"}}, false, "XDG_RUNTIME_DIR is not set"},
+        {{},
+         {{"WAYLAND_DISPLAY", "wayland-1"}, {"XDG_RUNTIME_DIR", "/run/user/7"}, {"DISPLAY", ":0"}},
+         true,
+         ""},
+        {{},
+         {{"QT_QPA_PLATFORM", "wayland"},
+          {"WAYLAND_DISPLAY", "wayland-1"},
+          {"XDG_RUNTIME_DIR", "/run/user/7"},
+          {"DISPLAY", ":0"}},
+         false,
+         "platform 'wayland', WAYLAND_DISPLAY 'wayland-1' does not answer"},
+        {{}, {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":5"}}, true, ""},
+    };
+    for (const CCase& c : cases) {
+        const std::string label = CaseLabel(c.args, c.environment);
+        const std::optional<std::string> reason =
+            MissingDisplayReason(c.args, LookUpIn(c.environment), answers);
+        EXPECT_EQ(!reason.has_value(), c.opens) << label << (reason ? *reason : "");
+        if (reason) {
+            EXPECT_NE(reason->find(c.says), std::string::npos) << label << *reason;
+        }
+    }
+}
+
+// With no platform named, a Wayland session that also offers X11 runs the window through
+// X11 (Wayland as the fallback), one with Wayland only on Wayland; a named platform, or an
+// X11-only desktop, is left as it is.
+TEST(CommandLine, DefaultPlatformPrefersX11OnAWaylandSessionThatOffersIt) {
+    const FnSocketAnswers answers = [](const std::string& path) {
+        return path == "/run/user/7/wayland-0" || path == "/tmp/.X11-unix/X0";
+    };
+    struct CCase {
+        std::vector<const char*> args;
+        CEnvironment environment;
+        std::optional<std::string> platform;
+    };
+    const CEnvironment wayland = {{"WAYLAND_DISPLAY", "wayland-0"},
+                                  {"XDG_RUNTIME_DIR", "/run/user/7"}};
+    auto with = [&wayland](CEnvironment more) {
+        more.insert(wayland.begin(), wayland.end());
+        return more;
+    };
+    const CCase cases[] = {
+        {{}, with({{"DISPLAY", ":0"}}), "xcb;wayland"},
+        {{}, wayland, "wayland"},
+        {{}, with({{"DISPLAY", ":5"}}), "wayland"}, // an X server that does not answer
+        {{}, {{"WAYLAND_SOCKET", "3"}}, "wayland"},
+        {{}, {{"DISPLAY", ":0"}}, std::nullopt},
+        {{}, {}, std::nullopt},
+        {{}, with({{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "wayland"}}), std::nullopt},
+        {{}, with({{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "xcb"}}), std::nullopt},
+        {{"-platform", "wayland"}, with({{"DISPLAY", ":0"}}), std::nullopt},
+        {{"--platform", "offscreen"}, wayland, std::nullopt},
+        // An empty setting names nothing.
+        {{}, with({{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", ""}}), "xcb;wayland"},
+    };
+    for (const CCase& c : cases) {
+        const std::string label = CaseLabel(c.args, c.environment);
+        EXPECT_EQ(DefaultPlatform(c.args, LookUpIn(c.environment), answers), c.platform) << label;
+    }
+}
+
+TEST(CommandLine, DisplayNamesMapToTheirSockets) {
+    EXPECT_EQ(X11SocketPath(":0"), "/tmp/.X11-unix/X0");
+    EXPECT_EQ(X11SocketPath(":12.1"), "/tmp/.X11-unix/X12");
+    EXPECT_EQ(X11SocketPath("unix:3"), "/tmp/.X11-unix/X3");
+    for (const char* none : {"", "host:0", ":", ":x", "localhost:10.0"}) {
+        EXPECT_EQ(X11SocketPath(none), "") << none;
+    }
+    EXPECT_EQ(X11SocketPath(nullptr), "");
+    const CEnvironment relative = {{"WAYLAND_DISPLAY", "wl"}, {"XDG_RUNTIME_DIR", "/run/u"}};
+    EXPECT_EQ(WaylandSocketPath(LookUpIn(relative)), "/run/u/wl");
+    const CEnvironment absolute = {{"WAYLAND_DISPLAY", "/tmp/wl"}};
+    EXPECT_EQ(WaylandSocketPath(LookUpIn(absolute)), "/tmp/wl");
+    EXPECT_EQ(WaylandSocketPath(LookUpIn({})), "");
+}
+
+// A real socket: it answers while a server listens on it, and not once it is gone.
+TEST(CommandLine, SocketAnswersOnlyWhileAServerListens) {
+    char folder[] = "/tmp/mosaiq-socket-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/display";
+    EXPECT_FALSE(SocketAnswers(path));
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 4), 0);
+    EXPECT_TRUE(SocketAnswers(path));
+    ::close(server);
+    EXPECT_FALSE(SocketAnswers(path)); // the file is left, nobody listens
+    ::unlink(path.c_str());
+    ::rmdir(folder);
+    EXPECT_FALSE(SocketAnswers(""));
+    EXPECT_FALSE(SocketAnswers("/" + std::string(200, 'x')));
 }
 
 struct CTempFile {
