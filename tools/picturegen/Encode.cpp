@@ -1,7 +1,11 @@
 #include "tools/picturegen/Encode.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 
 namespace picturegen {
@@ -56,15 +60,6 @@ std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc) {
     return ~crc;
 }
 
-std::uint32_t adler32(std::span<const std::uint8_t> data) {
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t v : data) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
-}
-
 Bytes encodeBmp(const Image& img) {
     const std::uint32_t stride = (static_cast<std::uint32_t>(img.width) * 3 + 3) & ~3u;
     const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(img.height);
@@ -114,29 +109,66 @@ Bytes encodePng(const Image& img) {
     ihdr.push_back(0);                         // not interlaced
     chunk(out, "IHDR", ihdr);
 
-    // Scanlines, each behind filter type 0.
-    Bytes raw;
+    // Scanlines, each behind the filter that leaves the smallest sum of magnitudes: the
+    // usual heuristic, which suits the gradients and flat areas of the pictures.
     const std::size_t row = static_cast<std::size_t>(img.width) * img.channels;
+    const std::size_t bpp = static_cast<std::size_t>(img.channels);
+    Bytes raw;
+    raw.reserve(static_cast<std::size_t>(img.height) * (row + 1));
+    const Bytes zeros(row, 0);
+    Bytes candidate(row), best(row);
     for (int y = 0; y < img.height; ++y) {
-        raw.push_back(0);
-        const auto* p = img.pixel(0, y);
-        raw.insert(raw.end(), p, p + row);
+        const std::uint8_t* cur = img.pixel(0, y);
+        const std::uint8_t* up = y > 0 ? img.pixel(0, y - 1) : zeros.data();
+        std::uint8_t bestType = 0;
+        unsigned long long bestCost = ~0ULL;
+        for (std::uint8_t type = 0; type <= 4; ++type) {
+            unsigned long long cost = 0;
+            for (std::size_t i = 0; i < row; ++i) {
+                const int a = i >= bpp ? cur[i - bpp] : 0;
+                const int b = up[i];
+                const int c = i >= bpp ? up[i - bpp] : 0;
+                int predictor = 0;
+                switch (type) {
+                case 1:
+                    predictor = a;
+                    break;
+                case 2:
+                    predictor = b;
+                    break;
+                case 3:
+                    predictor = (a + b) / 2;
+                    break;
+                case 4: {
+                    const int p = a + b - c;
+                    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                    predictor = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+                    break;
+                }
+                default:
+                    break;
+                }
+                const auto v = static_cast<std::uint8_t>(cur[i] - predictor);
+                candidate[i] = v;
+                cost += v < 128 ? v : 256 - v;
+            }
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestType = type;
+                best.swap(candidate);
+            }
+        }
+        raw.push_back(bestType);
+        raw.insert(raw.end(), best.begin(), best.end());
     }
 
-    Bytes z = {0x78, 0x01}; // deflate, 32K window, no dictionary, fastest
-    constexpr std::size_t kMaxStored = 65535;
-    std::size_t pos = 0;
-    do {
-        const std::size_t len = std::min(kMaxStored, raw.size() - pos);
-        const bool last = pos + len == raw.size();
-        z.push_back(last ? 1 : 0);
-        le16(z, static_cast<std::uint32_t>(len));
-        le16(z, static_cast<std::uint32_t>(~len & 0xFFFF));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-                 raw.begin() + static_cast<std::ptrdiff_t>(pos + len));
-        pos += len;
-    } while (pos < raw.size());
-    be32(z, adler32(raw));
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes z(size);
+    if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
+        throw std::runtime_error("cannot compress the image data");
+    }
+    z.resize(size);
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});
     return out;
