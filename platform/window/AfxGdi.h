@@ -106,7 +106,7 @@ BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon);
 // its images. Any thread; the text is copied.
 void AfxRegisterBitmapFile(UINT nId, const char* pszPath);
 // The same picture at twice its width and height, for screens with more than one device
-// pixel a pixel: a bitmap loaded by id carries it along, and what is copied from it and
-// painted on such a screen comes from it (null or empty: none).
+// pixel a pixel: while such a screen is attached, a bitmap loaded by id carries it along, and
+// what is copied from it and painted on such a screen comes from it (null or empty: none).
 void AfxRegisterBitmapFile2x(UINT nId, const char* pszPath);
 void AfxRegisterIconFile(UINT nId, int nSize, const char* pszPath);

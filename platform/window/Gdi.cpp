@@ -8,6 +8,7 @@
 #include "platform/window/detail/Internal.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
@@ -254,10 +255,12 @@ HBITMAP LoadBitmap(HINSTANCE, LPCSTR lpBitmapName) {
         if (image.isNull()) {
             return nullptr;
         }
-        // A double-size copy of any other size is not one. Its pixels are taken as they are
-        // (the toolkit would read a ratio of two from an "@2x" name): the layer scales.
+        // The double-size copy only while a screen has more than one device pixel a pixel:
+        // on the others it would cost time and memory and never show. A copy of any other
+        // size is not one. Its pixels are taken as they are (the toolkit would read a ratio
+        // of two from an "@2x" name): the layer scales.
         QImage image2x;
-        if (!file2x.empty()) {
+        if (!file2x.empty() && qGuiApp != nullptr && qGuiApp->devicePixelRatio() > 1) {
             image2x = QImage(afx::EmbeddedPath(file2x));
             image2x.setDevicePixelRatio(1);
             if (image2x.size() != image.size() * 2) {

@@ -485,9 +485,13 @@ TEST(Encoders, PngCompressesAndKeepsEveryPixel) {
         for (int x = 0; x < img.width; ++x) {
             noise = noise * 1103515245u + 12345u;
             const bool noisy = x >= 150 && y >= 90;
-            img.data.push_back(static_cast<std::uint8_t>(noisy ? noise >> 24 : x));
-            img.data.push_back(static_cast<std::uint8_t>(noisy ? noise >> 16 : y * 2));
-            img.data.push_back(static_cast<std::uint8_t>(x < 100 ? 40 : (x + y) / 2));
+            // A sky (one colour a row), a flat field, and a noisy patch.
+            const bool sky = y < 60;
+            img.data.push_back(
+                static_cast<std::uint8_t>(noisy ? noise >> 24 : (sky ? 40 + y : 30)));
+            img.data.push_back(
+                static_cast<std::uint8_t>(noisy ? noise >> 16 : (sky ? 90 + y : 140)));
+            img.data.push_back(static_cast<std::uint8_t>(noisy ? noise >> 8 : (sky ? 200 : 50)));
         }
     }
     const picturegen::Bytes bytes = picturegen::encodePng(img);

@@ -1,6 +1,6 @@
 #pragma once
 // File formats written by the generator: 24-bit uncompressed BMP, and PNG compressed with
-// zlib at its best level behind a filter chosen row by row. Both are deterministic: the same
+// zlib at its best level. Both are deterministic: the same
 // image gives the same bytes on every run.
 
 #include "tools/picturegen/Canvas.h"
