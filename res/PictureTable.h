@@ -45,6 +45,10 @@ inline constexpr int kIconSizes[] = {16, 32, 48};
 inline std::string PictureFileName(unsigned nBitmapId) {
     return "bitmap_" + std::to_string(nBitmapId) + ".bmp";
 }
+// The picture at twice its width and height, for screens of two device pixels a pixel.
+inline std::string Picture2xFileName(unsigned nBitmapId) {
+    return "bitmap_" + std::to_string(nBitmapId) + "@2x.png";
+}
 inline std::string IconFileName(int nSize) {
     return "icon_" + std::to_string(IDR_MAINFRAME) + "_" + std::to_string(nSize) + ".png";
 }

@@ -162,6 +162,7 @@ void RegisterMosaiqResources() {
     const std::string prefix = MOSAIQ_RESOURCE_PREFIX "/";
     for (unsigned id : kPictureIds) {
         AfxRegisterBitmapFile(id, (prefix + PictureFileName(id)).c_str());
+        AfxRegisterBitmapFile2x(id, (prefix + Picture2xFileName(id)).c_str());
     }
     for (int size : kIconSizes) {
         AfxRegisterIconFile(IDR_MAINFRAME, size, (prefix + IconFileName(size)).c_str());

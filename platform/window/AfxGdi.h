@@ -105,4 +105,8 @@ BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon);
 // side. Naming an id or an icon size again replaces its file; an icon already loaded keeps
 // its images. Any thread; the text is copied.
 void AfxRegisterBitmapFile(UINT nId, const char* pszPath);
+// The same picture at twice its width and height, for screens with more than one device
+// pixel a pixel: while such a screen is attached, a bitmap loaded by id carries it along, and
+// what is copied from it and painted on such a screen comes from it (null or empty: none).
+void AfxRegisterBitmapFile2x(UINT nId, const char* pszPath);
 void AfxRegisterIconFile(UINT nId, int nSize, const char* pszPath);

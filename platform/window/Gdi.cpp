@@ -1,11 +1,14 @@
 // Bitmaps, device contexts, icons and the embedded picture resources. A bitmap is a
-// 32-bit image; a memory DC paints into the image selected into it; a paint DC draws with
-// the painter of the window being painted. Handles are numbers looked up in a table, so a
-// stale handle fails quietly and is never reused.
+// 32-bit image, with a copy at twice the size where the picture has one; a memory DC paints
+// into the image selected into it (and into its double-size copy); a paint DC draws with the
+// painter of the window being painted, from the double-size copy on screens of more than
+// one device pixel a pixel. Handles are numbers looked up in a table, so a stale handle fails
+// quietly and is never reused.
 
 #include "platform/window/detail/Internal.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
@@ -45,6 +48,7 @@ IconTable& Icons() {
 struct ResourceFiles {
     std::mutex mutex;
     std::unordered_map<UINT, std::string> bitmaps;
+    std::unordered_map<UINT, std::string> bitmaps2x;            // the pictures at twice the size
     std::unordered_map<UINT, std::map<int, std::string>> icons; // by image size
 };
 
@@ -53,11 +57,12 @@ ResourceFiles& Files() {
     return files;
 }
 
-// The file registered for a bitmap id; empty for none.
-std::string BitmapFile(UINT id) {
+// The file registered for a bitmap id (or for its double-size copy); empty for none.
+std::string BitmapFile(UINT id, bool twice = false) {
     std::lock_guard lock(Files().mutex);
-    auto it = Files().bitmaps.find(id);
-    return it == Files().bitmaps.end() ? std::string() : it->second;
+    const auto& files = twice ? Files().bitmaps2x : Files().bitmaps;
+    auto it = files.find(id);
+    return it == files.end() ? std::string() : it->second;
 }
 
 // The files registered for an icon id, by image size.
@@ -79,10 +84,13 @@ template <class Handle> std::uintptr_t Key(Handle handle) {
 // The largest bitmap the layer creates: far above any picture, well below exhausting memory.
 constexpr long long kMaxBitmapPixels = 64LL * 1024 * 1024;
 
-HBITMAP NewBitmap(QImage image) {
+HBITMAP NewBitmap(QImage image, QImage image2x = QImage()) {
     auto object = std::make_unique<BitmapObject>();
     object->handle = NewHandle();
     object->image = std::make_shared<QImage>(std::move(image));
+    if (!image2x.isNull()) {
+        object->image2x = std::make_shared<QImage>(std::move(image2x));
+    }
     const std::uintptr_t handle = object->handle;
     Bitmaps().emplace(handle, std::move(object));
     ++LiveCounters().bitmaps;
@@ -132,7 +140,26 @@ bool ResourceId(LPCSTR name, UINT& id) {
     return false;
 }
 
-// The painter that draws on a DC, opened on demand for memory DCs.
+// The bitmap selected into a memory DC while it lives, or null.
+BitmapObject* SelectedBitmap(const DcObject* dc) {
+    if (dc == nullptr || dc->kind != DcKind::Memory || dc->selected == nullptr) {
+        return nullptr;
+    }
+    BitmapObject* bitmap = LookupBitmap(dc->selected);
+    return bitmap != nullptr && bitmap->image == dc->selectedImage ? bitmap : nullptr;
+}
+
+// Gives the bitmap its double-size copy, made from its pixels (each one doubled), if it
+// has none yet.
+void EnsureImage2x(BitmapObject& bitmap) {
+    if (!bitmap.image2x) {
+        bitmap.image2x = std::make_shared<QImage>(bitmap.image->scaled(
+            bitmap.image->size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+}
+
+// The painter that draws on a DC, opened on demand for memory DCs; for a memory DC whose
+// bitmap has a double-size copy, a second painter draws the same at twice the scale there.
 class DcPainter {
 public:
     explicit DcPainter(DcObject* dc) {
@@ -145,12 +172,26 @@ public:
                    !dc->selectedImage->isNull()) {
             m_own = std::make_unique<QPainter>(dc->selectedImage.get());
             m_painter = m_own.get();
+            if (BitmapObject* bitmap = SelectedBitmap(dc); bitmap && bitmap->image2x) {
+                m_own2x = std::make_unique<QPainter>(bitmap->image2x.get());
+                m_own2x->scale(2, 2);
+            }
         }
     }
     QPainter* get() const { return m_painter; }
+    // Draws on every surface of the DC: draw(painter, scale), scale 2 for the copy.
+    template <class F> void Draw(F&& draw) {
+        if (m_painter != nullptr) {
+            draw(*m_painter, 1);
+        }
+        if (m_own2x) {
+            draw(*m_own2x, 2);
+        }
+    }
 
 private:
     std::unique_ptr<QPainter> m_own;
+    std::unique_ptr<QPainter> m_own2x;
     QPainter* m_painter = nullptr;
 };
 
@@ -208,12 +249,27 @@ HBITMAP LoadBitmap(HINSTANCE, LPCSTR lpBitmapName) {
     if (file.empty()) {
         return nullptr;
     }
+    const std::string file2x = afx::BitmapFile(id, true);
     return OnUi<HBITMAP>(nullptr, [&]() -> HBITMAP {
         QImage image(afx::EmbeddedPath(file));
         if (image.isNull()) {
             return nullptr;
         }
-        return afx::NewBitmap(image.convertToFormat(QImage::Format_RGB32));
+        // The double-size copy only while a screen has more than one device pixel a pixel:
+        // on the others it would cost time and memory and never show. A copy of any other
+        // size is not one. Its pixels are taken as they are (the toolkit would read a ratio
+        // of two from an "@2x" name): the layer scales.
+        QImage image2x;
+        if (!file2x.empty() && qGuiApp != nullptr && qGuiApp->devicePixelRatio() > 1) {
+            image2x = QImage(afx::EmbeddedPath(file2x));
+            image2x.setDevicePixelRatio(1);
+            if (image2x.size() != image.size() * 2) {
+                image2x = QImage();
+            }
+        }
+        return afx::NewBitmap(image.convertToFormat(QImage::Format_RGB32),
+                              image2x.isNull() ? QImage()
+                                               : image2x.convertToFormat(QImage::Format_RGB32));
     });
 }
 
@@ -250,6 +306,11 @@ HICON LoadIcon(HINSTANCE, LPCSTR lpIconName) {
 void AfxRegisterBitmapFile(UINT nId, const char* pszPath) {
     std::lock_guard lock(afx::Files().mutex);
     afx::Files().bitmaps[nId] = pszPath != nullptr ? pszPath : "";
+}
+
+void AfxRegisterBitmapFile2x(UINT nId, const char* pszPath) {
+    std::lock_guard lock(afx::Files().mutex);
+    afx::Files().bitmaps2x[nId] = pszPath != nullptr ? pszPath : "";
 }
 
 void AfxRegisterIconFile(UINT nId, int nSize, const char* pszPath) {
@@ -388,14 +449,44 @@ BOOL BitBlt(HDC hdcDest, int x, int y, int nWidth, int nHeight, HDC hdcSrc, int 
         }
         // Copy first: the source may be the very image being painted.
         const QImage piece = source->selectedImage->copy(xSrc, ySrc, nWidth, nHeight);
+        const afx::BitmapObject* sourceBitmap = afx::SelectedBitmap(source);
+        const QImage piece2x =
+            sourceBitmap != nullptr && sourceBitmap->image2x
+                ? sourceBitmap->image2x->copy(2 * xSrc, 2 * ySrc, 2 * nWidth, 2 * nHeight)
+                : QImage();
+        afx::BitmapObject* destBitmap = afx::SelectedBitmap(dest);
+        if (destBitmap != nullptr && !piece2x.isNull()) {
+            afx::EnsureImage2x(*destBitmap); // the destination takes the detail from here on
+        }
         afx::DcPainter painter(dest);
-        if (painter.get() == nullptr) {
+        QPainter* screen = painter.get();
+        if (screen == nullptr) {
             return FALSE;
         }
-        painter.get()->save();
-        painter.get()->setCompositionMode(QPainter::CompositionMode_Source);
-        painter.get()->drawImage(QPoint(x, y), piece);
-        painter.get()->restore();
+        // A window on a screen of more than one device pixel a pixel shows the double-size
+        // copy: pixel for pixel at two, smoothly scaled at any other ratio.
+        const qreal ratio = dest->kind == afx::DcKind::Paint && screen->device() != nullptr
+                                ? screen->device()->devicePixelRatio()
+                                : 1.0;
+        if (ratio > 1 && !piece2x.isNull()) {
+            screen->save();
+            screen->setCompositionMode(QPainter::CompositionMode_Source);
+            screen->setRenderHint(QPainter::SmoothPixmapTransform, ratio != 2);
+            screen->drawImage(QRectF(x, y, nWidth, nHeight), piece2x);
+            screen->restore();
+            return TRUE;
+        }
+        painter.Draw([&](QPainter& p, int scale) {
+            p.save();
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            if (scale == 2 && !piece2x.isNull()) {
+                p.resetTransform();
+                p.drawImage(QPoint(2 * x, 2 * y), piece2x);
+            } else {
+                p.drawImage(QPoint(x, y), piece);
+            }
+            p.restore();
+        });
         return TRUE;
     });
 }
@@ -406,52 +497,54 @@ BOOL DrawEdge(HDC hDC, LPRECT lpRect, UINT nEdge, UINT nFlags) {
         if (dcPainter.get() == nullptr || lpRect == nullptr) {
             return FALSE;
         }
-        QPainter& painter = *dcPainter.get();
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        // The classic three-dimensional colours: light, highlight, shadow, dark shadow.
-        const QColor light(0xC0, 0xC0, 0xC0);
-        const QColor highlight(0xFF, 0xFF, 0xFF);
-        const QColor shadow(0x80, 0x80, 0x80);
-        const QColor darkShadow(0x00, 0x00, 0x00);
-        struct Ring {
-            UINT raised;
-            UINT sunken;
-            QColor raisedTopLeft, raisedBottomRight, sunkenTopLeft, sunkenBottomRight;
-        };
-        const Ring rings[] = {
-            {BDR_RAISEDOUTER, BDR_SUNKENOUTER, light, darkShadow, shadow, highlight},
-            {BDR_RAISEDINNER, BDR_SUNKENINNER, highlight, shadow, darkShadow, light},
-        };
-        int l = lpRect->left, t = lpRect->top, r = lpRect->right - 1, b = lpRect->bottom - 1;
-        for (const Ring& ring : rings) {
-            if (r < l || b < t) {
-                break;
+        dcPainter.Draw([&](QPainter& painter, int) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            // The classic three-dimensional colours: light, highlight, shadow, dark shadow.
+            const QColor light(0xC0, 0xC0, 0xC0);
+            const QColor highlight(0xFF, 0xFF, 0xFF);
+            const QColor shadow(0x80, 0x80, 0x80);
+            const QColor darkShadow(0x00, 0x00, 0x00);
+            struct Ring {
+                UINT raised;
+                UINT sunken;
+                QColor raisedTopLeft, raisedBottomRight, sunkenTopLeft, sunkenBottomRight;
+            };
+            const Ring rings[] = {
+                {BDR_RAISEDOUTER, BDR_SUNKENOUTER, light, darkShadow, shadow, highlight},
+                {BDR_RAISEDINNER, BDR_SUNKENINNER, highlight, shadow, darkShadow, light},
+            };
+            int l = lpRect->left, t = lpRect->top, r = lpRect->right - 1, b = lpRect->bottom - 1;
+            for (const Ring& ring : rings) {
+                if (r < l || b < t) {
+                    break;
+                }
+                const bool raised = (nEdge & ring.raised) != 0;
+                const bool sunken = (nEdge & ring.sunken) != 0;
+                if (raised || sunken) {
+                    const QColor topLeft = raised ? ring.raisedTopLeft : ring.sunkenTopLeft;
+                    const QColor bottomRight =
+                        raised ? ring.raisedBottomRight : ring.sunkenBottomRight;
+                    if (nFlags & BF_BOTTOM) {
+                        afx::DrawLine(painter, bottomRight, l, b, r, b);
+                    }
+                    if (nFlags & BF_RIGHT) {
+                        afx::DrawLine(painter, bottomRight, r, t, r, b);
+                    }
+                    if (nFlags & BF_TOP) {
+                        afx::DrawLine(painter, topLeft, l, t, r - 1, t);
+                    }
+                    if (nFlags & BF_LEFT) {
+                        afx::DrawLine(painter, topLeft, l, t, l, b - 1);
+                    }
+                }
+                ++l;
+                ++t;
+                --r;
+                --b;
             }
-            const bool raised = (nEdge & ring.raised) != 0;
-            const bool sunken = (nEdge & ring.sunken) != 0;
-            if (raised || sunken) {
-                const QColor topLeft = raised ? ring.raisedTopLeft : ring.sunkenTopLeft;
-                const QColor bottomRight = raised ? ring.raisedBottomRight : ring.sunkenBottomRight;
-                if (nFlags & BF_BOTTOM) {
-                    afx::DrawLine(painter, bottomRight, l, b, r, b);
-                }
-                if (nFlags & BF_RIGHT) {
-                    afx::DrawLine(painter, bottomRight, r, t, r, b);
-                }
-                if (nFlags & BF_TOP) {
-                    afx::DrawLine(painter, topLeft, l, t, r - 1, t);
-                }
-                if (nFlags & BF_LEFT) {
-                    afx::DrawLine(painter, topLeft, l, t, l, b - 1);
-                }
-            }
-            ++l;
-            ++t;
-            --r;
-            --b;
-        }
-        painter.restore();
+            painter.restore();
+        });
         return TRUE;
     });
 }
@@ -464,7 +557,7 @@ BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
             return FALSE;
         }
         const int size = GetSystemMetrics(SM_CXICON);
-        painter.get()->drawPixmap(x, y, icon->pixmap(size, size));
+        painter.Draw([&](QPainter& p, int) { p.drawPixmap(x, y, icon->pixmap(size, size)); });
         return TRUE;
     });
 }

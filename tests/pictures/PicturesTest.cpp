@@ -1,10 +1,11 @@
-// The generated pictures and icon: file formats, exact sizes, determinism, and enough detail
-// in every tile for the puzzle to be followed.
+// The generated pictures, their double-size copies and the icon: file formats, exact sizes,
+// determinism, and enough detail in every tile for the puzzle to be followed.
 
 #include "tools/picturegen/Pictures.h"
 #include "tools/picturegen/Encode.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -121,8 +122,7 @@ Bitmap decodeBmp(const Bytes& b) {
     return bmp;
 }
 
-// A PNG checked chunk by chunk (CRC, order, IHDR) and inflated from stored deflate blocks,
-// which is all the generator writes. Pixels are RGBA.
+// A PNG checked chunk by chunk (CRC, order, IHDR), inflated and unfiltered. Pixels are RGBA.
 struct Png {
     int width = 0, height = 0, channels = 0;
     std::vector<std::uint8_t> rgba;
@@ -169,48 +169,48 @@ Png decodePng(const Bytes& b) {
     }
     EXPECT_EQ((idat[0] * 256 + idat[1]) % 31, 0) << "zlib header check";
     EXPECT_EQ(idat[0] & 0x0F, 8) << "deflate";
-    Bytes raw;
-    std::size_t z = 2;
-    bool last = false;
-    while (!last && z + 5 <= idat.size()) {
-        last = (idat[z] & 1) != 0;
-        if ((idat[z] >> 1) != 0) {
-            ADD_FAILURE() << "only stored blocks are expected";
-            return png;
-        }
-        const std::uint32_t n = idat[z + 1] | (idat[z + 2] << 8);
-        const std::uint32_t nn = idat[z + 3] | (idat[z + 4] << 8);
-        EXPECT_EQ(n ^ 0xFFFFu, nn);
-        z += 5;
-        if (z + n > idat.size()) {
-            ADD_FAILURE() << "stored block runs past the end";
-            return png;
-        }
-        raw.insert(raw.end(), idat.begin() + static_cast<std::ptrdiff_t>(z),
-                   idat.begin() + static_cast<std::ptrdiff_t>(z + n));
-        z += n;
-    }
-    EXPECT_TRUE(last);
-    EXPECT_EQ(z + 4, idat.size());
-    std::uint32_t a = 1, s = 0;
-    for (std::uint8_t v : raw) {
-        a = (a + v) % 65521;
-        s = (s + a) % 65521;
-    }
-    EXPECT_EQ(be32(idat, z), (s << 16) | a) << "Adler-32";
     const std::size_t row = static_cast<std::size_t>(png.width) * png.channels;
-    EXPECT_EQ(raw.size(), static_cast<std::size_t>(png.height) * (row + 1));
-    if (raw.size() != static_cast<std::size_t>(png.height) * (row + 1)) {
+    const std::size_t expected = static_cast<std::size_t>(png.height) * (row + 1);
+    Bytes raw(expected + 1); // one byte more, to see that nothing is left over
+    uLongf size = static_cast<uLongf>(raw.size());
+    const int inflated =
+        uncompress(raw.data(), &size, idat.data(), static_cast<uLong>(idat.size()));
+    EXPECT_EQ(inflated, Z_OK);
+    EXPECT_EQ(size, expected);
+    if (inflated != Z_OK || size != expected) {
         return png;
     }
+    // The five filters of the format, undone as its specification writes them.
+    const std::size_t bpp = static_cast<std::size_t>(png.channels);
+    Bytes prev(row, 0), cur(row);
     for (int y = 0; y < png.height; ++y) {
         const std::size_t r = static_cast<std::size_t>(y) * (row + 1);
-        EXPECT_EQ(raw[r], 0) << "filter type of row " << y;
+        const int type = raw[r];
+        EXPECT_LE(type, 4) << "filter type of row " << y;
+        for (std::size_t i = 0; i < row; ++i) {
+            const int a = i >= bpp ? cur[i - bpp] : 0;
+            const int b = prev[i];
+            const int c = i >= bpp ? prev[i - bpp] : 0;
+            int add = 0;
+            if (type == 1) {
+                add = a;
+            } else if (type == 2) {
+                add = b;
+            } else if (type == 3) {
+                add = (a + b) >> 1;
+            } else if (type == 4) {
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b),
+                          pc = std::abs(p - c);
+                add = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+            }
+            cur[i] = static_cast<std::uint8_t>(raw[r + 1 + i] + add);
+        }
         for (int x = 0; x < png.width; ++x) {
             for (int ch = 0; ch < 4; ++ch) {
-                png.rgba.push_back(ch < png.channels ? raw[r + 1 + x * png.channels + ch] : 255);
+                png.rgba.push_back(ch < png.channels ? cur[x * png.channels + ch] : 255);
             }
         }
+        prev = cur;
     }
     return png;
 }
@@ -302,7 +302,7 @@ protected:
     static inline std::map<unsigned, Bitmap> s_bitmaps;
 };
 
-TEST_F(GeneratedFiles, GeneratorWritesExactlyTheTwelveFilesAndTheSameBytesEachRun) {
+TEST_F(GeneratedFiles, GeneratorWritesExactlyTheTwentyOneFilesAndTheSameBytesEachRun) {
     const fs::path again = makeTempDir();
     ASSERT_EQ(runGenerator(again), 0);
     std::set<std::string> names;
@@ -317,6 +317,7 @@ TEST_F(GeneratedFiles, GeneratorWritesExactlyTheTwelveFilesAndTheSameBytesEachRu
     std::set<std::string> expected;
     for (const Expected& e : kExpected) {
         expected.insert("bitmap_" + std::to_string(e.id) + ".bmp");
+        expected.insert("bitmap_" + std::to_string(e.id) + "@2x.png");
     }
     for (int size : kIconSizes) {
         expected.insert("icon_128_" + std::to_string(size) + ".png");
@@ -330,6 +331,49 @@ TEST_F(GeneratedFiles, PicturesAre24BitBitmapsOfTheTableSizes) {
         const Bitmap& bmp = bitmap(e.id);
         EXPECT_EQ(bmp.width, e.width);
         EXPECT_EQ(bmp.height, e.height);
+    }
+}
+
+// The double-size copies: RGB PNG files at exactly twice the size of each picture, showing
+// the same scene (their 2 x 2 averages are the picture, give or take rounding) at a detail
+// of their own (not the picture's pixels doubled).
+TEST_F(GeneratedFiles, DoubleSizeCopiesShowEachPictureAtTwiceItsResolution) {
+    for (const Expected& e : kExpected) {
+        SCOPED_TRACE(e.id);
+        EXPECT_EQ(picturegen::picture2xFileName(e.id),
+                  "bitmap_" + std::to_string(e.id) + "@2x.png");
+        const Png png = decodePng(readFile(s_dir / picturegen::picture2xFileName(e.id)));
+        ASSERT_EQ(png.width, 2 * e.width);
+        ASSERT_EQ(png.height, 2 * e.height);
+        EXPECT_EQ(png.channels, 3);
+        const Bitmap& bmp = bitmap(e.id);
+        ASSERT_EQ(bmp.width, e.width);
+        double averageOff = 0;   // the 2 x 2 averages against the picture
+        double blocksUneven = 0; // 2 x 2 blocks that are not one colour
+        for (int y = 0; y < e.height; ++y) {
+            for (int x = 0; x < e.width; ++x) {
+                const Rgb8& p = bmp.at(x, y);
+                const int want[3] = {p.r, p.g, p.b};
+                bool uneven = false;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const auto at = [&](int dx, int dy) {
+                        return png.rgba[((static_cast<std::size_t>(2 * y + dy) * png.width) +
+                                         2 * x + dx) *
+                                            4 +
+                                        ch];
+                    };
+                    const int sum = at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1);
+                    uneven = uneven || at(0, 0) != at(1, 0) || at(0, 0) != at(0, 1) ||
+                             at(0, 0) != at(1, 1);
+                    averageOff += std::abs(sum / 4.0 - want[ch]);
+                }
+                blocksUneven += uneven ? 1 : 0;
+            }
+        }
+        const double n = static_cast<double>(e.width) * e.height;
+        // Edges fall a little differently at the finer sampling: about one level of 255.
+        EXPECT_LT(averageOff / (3 * n), 2.0) << "mean difference per channel";
+        EXPECT_GT(blocksUneven / n, 0.2) << "share of blocks with detail";
     }
 }
 
@@ -429,19 +473,37 @@ TEST(Encoders, KeepPixelsInPlace) {
     EXPECT_EQ(png.rgba, img.data);
 }
 
-TEST(Encoders, PngSplitsLongDataIntoSeveralStoredBlocks) {
+// Gradients, flat areas and noise through the PNG writer: compressed well below the size of
+// the raw rows, and every pixel back in place.
+TEST(Encoders, PngCompressesAndKeepsEveryPixel) {
     picturegen::Image img;
     img.width = 200;
-    img.height = 120; // 96,120 bytes of scanlines: two stored blocks
+    img.height = 120;
     img.channels = 3;
-    for (int i = 0; i < img.width * img.height * 3; ++i) {
-        img.data.push_back(static_cast<std::uint8_t>(i * 7));
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const bool noisy = x >= 150 && y >= 90;
+            // A sky (one colour a row), a flat field, and a noisy patch.
+            const bool sky = y < 60;
+            img.data.push_back(
+                static_cast<std::uint8_t>(noisy ? noise >> 24 : (sky ? 40 + y : 30)));
+            img.data.push_back(
+                static_cast<std::uint8_t>(noisy ? noise >> 16 : (sky ? 90 + y : 140)));
+            img.data.push_back(static_cast<std::uint8_t>(noisy ? noise >> 8 : (sky ? 200 : 50)));
+        }
     }
-    const Png png = decodePng(picturegen::encodePng(img));
+    const picturegen::Bytes bytes = picturegen::encodePng(img);
+    EXPECT_LT(bytes.size(), img.data.size() / 4);
+    const Png png = decodePng(bytes);
+    ASSERT_EQ(png.width, 200);
     ASSERT_EQ(png.height, 120);
+    ASSERT_EQ(png.rgba.size(), img.data.size() / 3 * 4);
     for (std::size_t i = 0, j = 0; i < img.data.size(); i += 3, j += 4) {
-        ASSERT_EQ(png.rgba[j], img.data[i]);
-        ASSERT_EQ(png.rgba[j + 2], img.data[i + 2]);
+        ASSERT_EQ(png.rgba[j], img.data[i]) << i;
+        ASSERT_EQ(png.rgba[j + 1], img.data[i + 1]) << i;
+        ASSERT_EQ(png.rgba[j + 2], img.data[i + 2]) << i;
     }
 }
 

@@ -62,15 +62,16 @@ void Paint::at(double x, double y, Rgb& out, double& alpha) const {
     alpha = m_alphaA + (m_alphaB - m_alphaA) * t;
 }
 
-Canvas::Canvas(int width, int height, int samples)
-    : m_width(width), m_height(height), m_samples(samples), m_sw(width * samples),
-      m_sh(height * samples), m_rgb(static_cast<std::size_t>(m_sw) * m_sh * 3, 0.0f),
+Canvas::Canvas(int width, int height, int samples, int scale)
+    : m_width(width), m_height(height), m_samples(samples), m_scale(scale), m_unit(samples * scale),
+      m_sw(width * m_unit), m_sh(height * m_unit),
+      m_rgb(static_cast<std::size_t>(m_sw) * m_sh * 3, 0.0f),
       m_cover(static_cast<std::size_t>(m_sw) * m_sh, 0.0f) {}
 
 void Canvas::blend(int sx, int sy, const Paint& p) {
     Rgb c;
     double a = 1;
-    p.at((sx + 0.5) / m_samples, (sy + 0.5) / m_samples, c, a);
+    p.at((sx + 0.5) / m_unit, (sy + 0.5) / m_unit, c, a);
     if (a <= 0) {
         return;
     }
@@ -88,8 +89,8 @@ void Canvas::span(int sy, double x0, double x1, const Paint& p) {
     if (sy < 0 || sy >= m_sh || !(x1 > x0)) {
         return;
     }
-    int a = static_cast<int>(std::ceil(x0 * m_samples - 0.5));
-    int b = static_cast<int>(std::ceil(x1 * m_samples - 0.5));
+    int a = static_cast<int>(std::ceil(x0 * m_unit - 0.5));
+    int b = static_cast<int>(std::ceil(x1 * m_unit - 0.5));
     a = std::max(a, 0);
     b = std::min(b, m_sw);
     for (int sx = a; sx < b; ++sx) {
@@ -110,7 +111,7 @@ RowRange rows(double y0, double y1, int samples, int sh) {
 } // namespace
 
 void Canvas::rect(double x, double y, double w, double h, const Paint& p) {
-    const RowRange r = rows(y, y + h, m_samples, m_sh);
+    const RowRange r = rows(y, y + h, m_unit, m_sh);
     for (int sy = r.first; sy < r.last; ++sy) {
         span(sy, x, x + w, p);
     }
@@ -125,10 +126,10 @@ void Canvas::boxes(const std::vector<Box>& bs, const Paint& p) {
         y0 = std::min(y0, b.y);
         y1 = std::max(y1, b.y + b.h);
     }
-    const RowRange r = rows(y0, y1, m_samples, m_sh);
+    const RowRange r = rows(y0, y1, m_unit, m_sh);
     std::vector<std::pair<double, double>> xs;
     for (int sy = r.first; sy < r.last; ++sy) {
-        const double py = (sy + 0.5) / m_samples;
+        const double py = (sy + 0.5) / m_unit;
         xs.clear();
         for (const Box& b : bs) {
             if (py >= b.y && py < b.y + b.h) {
@@ -151,9 +152,9 @@ void Canvas::boxes(const std::vector<Box>& bs, const Paint& p) {
 
 void Canvas::roundRect(double x, double y, double w, double h, double rad, const Paint& p) {
     rad = std::clamp(rad, 0.0, std::min(w, h) / 2);
-    const RowRange r = rows(y, y + h, m_samples, m_sh);
+    const RowRange r = rows(y, y + h, m_unit, m_sh);
     for (int sy = r.first; sy < r.last; ++sy) {
-        const double py = (sy + 0.5) / m_samples;
+        const double py = (sy + 0.5) / m_unit;
         double inset = 0;
         const double d = py < y + rad ? y + rad - py : (py > y + h - rad ? py - (y + h - rad) : 0);
         if (d > 0) {
@@ -167,9 +168,9 @@ void Canvas::ellipse(double cx, double cy, double rx, double ry, const Paint& p)
     if (rx <= 0 || ry <= 0) {
         return;
     }
-    const RowRange r = rows(cy - ry, cy + ry, m_samples, m_sh);
+    const RowRange r = rows(cy - ry, cy + ry, m_unit, m_sh);
     for (int sy = r.first; sy < r.last; ++sy) {
-        const double dy = ((sy + 0.5) / m_samples - cy) / ry;
+        const double dy = ((sy + 0.5) / m_unit - cy) / ry;
         const double dx = rx * std::sqrt(std::max(0.0, 1 - dy * dy));
         span(sy, cx - dx, cx + dx, p);
     }
@@ -184,10 +185,10 @@ void Canvas::polygon(const std::vector<Pt>& pts, const Paint& p) {
         y0 = std::min(y0, q.y);
         y1 = std::max(y1, q.y);
     }
-    const RowRange r = rows(y0, y1, m_samples, m_sh);
+    const RowRange r = rows(y0, y1, m_unit, m_sh);
     std::vector<double> xs;
     for (int sy = r.first; sy < r.last; ++sy) {
-        const double py = (sy + 0.5) / m_samples;
+        const double py = (sy + 0.5) / m_unit;
         xs.clear();
         for (std::size_t i = 0; i < pts.size(); ++i) {
             const Pt& a = pts[i];
@@ -207,14 +208,14 @@ void Canvas::line(double x0, double y0, double x1, double y1, double width, cons
     const double hw = width / 2;
     const double dx = x1 - x0, dy = y1 - y0;
     const double len2 = dx * dx + dy * dy;
-    const RowRange r = rows(std::min(y0, y1) - hw, std::max(y0, y1) + hw, m_samples, m_sh);
-    const int sxa = std::max(0, static_cast<int>(std::floor((std::min(x0, x1) - hw) * m_samples)));
+    const RowRange r = rows(std::min(y0, y1) - hw, std::max(y0, y1) + hw, m_unit, m_sh);
+    const int sxa = std::max(0, static_cast<int>(std::floor((std::min(x0, x1) - hw) * m_unit)));
     const int sxb =
-        std::min(m_sw, static_cast<int>(std::ceil((std::max(x0, x1) + hw) * m_samples)) + 1);
+        std::min(m_sw, static_cast<int>(std::ceil((std::max(x0, x1) + hw) * m_unit)) + 1);
     for (int sy = r.first; sy < r.last; ++sy) {
-        const double py = (sy + 0.5) / m_samples;
+        const double py = (sy + 0.5) / m_unit;
         for (int sx = sxa; sx < sxb; ++sx) {
-            const double px = (sx + 0.5) / m_samples;
+            const double px = (sx + 0.5) / m_unit;
             double t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
             t = std::clamp(t, 0.0, 1.0);
             const double ex = px - (x0 + t * dx), ey = py - (y0 + t * dy);
@@ -233,14 +234,14 @@ void Canvas::polyline(const std::vector<Pt>& pts, double width, const Paint& p) 
 
 void Canvas::arc(double cx, double cy, double r0, double r1, double a0, double a1, const Paint& p) {
     constexpr double kTwoPi = 6.283185307179586;
-    const RowRange r = rows(cy - r1, cy + r1, m_samples, m_sh);
-    const int sxa = std::max(0, static_cast<int>(std::floor((cx - r1) * m_samples)));
-    const int sxb = std::min(m_sw, static_cast<int>(std::ceil((cx + r1) * m_samples)) + 1);
+    const RowRange r = rows(cy - r1, cy + r1, m_unit, m_sh);
+    const int sxa = std::max(0, static_cast<int>(std::floor((cx - r1) * m_unit)));
+    const int sxb = std::min(m_sw, static_cast<int>(std::ceil((cx + r1) * m_unit)) + 1);
     const double sweep = a1 - a0;
     for (int sy = r.first; sy < r.last; ++sy) {
-        const double dy = (sy + 0.5) / m_samples - cy;
+        const double dy = (sy + 0.5) / m_unit - cy;
         for (int sx = sxa; sx < sxb; ++sx) {
-            const double dx = (sx + 0.5) / m_samples - cx;
+            const double dx = (sx + 0.5) / m_unit - cx;
             const double d2 = dx * dx + dy * dy;
             if (d2 < r0 * r0 || d2 > r1 * r1) {
                 continue;
@@ -256,16 +257,16 @@ void Canvas::arc(double cx, double cy, double r0, double r1, double a0, double a
 
 Image Canvas::resolve(bool withAlpha) const {
     Image img;
-    img.width = m_width;
-    img.height = m_height;
+    img.width = m_width * m_scale;
+    img.height = m_height * m_scale;
     img.channels = withAlpha ? 4 : 3;
-    img.data.resize(static_cast<std::size_t>(m_width) * m_height * img.channels);
+    img.data.resize(static_cast<std::size_t>(img.width) * img.height * img.channels);
     const double n = static_cast<double>(m_samples) * m_samples;
     auto byte = [](double v) {
         return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
     };
-    for (int y = 0; y < m_height; ++y) {
-        for (int x = 0; x < m_width; ++x) {
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
             double acc[3] = {0, 0, 0};
             double cover = 0;
             for (int j = 0; j < m_samples; ++j) {
@@ -278,7 +279,8 @@ Image Canvas::resolve(bool withAlpha) const {
                     cover += m_cover[s];
                 }
             }
-            std::uint8_t* d = &img.data[(static_cast<std::size_t>(y) * m_width + x) * img.channels];
+            std::uint8_t* d =
+                &img.data[(static_cast<std::size_t>(y) * img.width + x) * img.channels];
             // Without alpha the canvas starts black, so the sums are the colour itself; with
             // alpha they are premultiplied by the coverage.
             const double div = withAlpha ? (cover > 0 ? cover : 1) : n;

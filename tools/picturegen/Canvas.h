@@ -52,11 +52,14 @@ struct Image {
 
 class Canvas {
 public:
-    Canvas(int width, int height, int samples);
+    // A picture of width x height units drawn at scale output pixels a unit (1, or 2 for
+    // the double-size copy): the same scene, in the same coordinates, at that resolution.
+    Canvas(int width, int height, int samples, int scale = 1);
+    // The size in units, whatever the scale.
     int width() const { return m_width; }
     int height() const { return m_height; }
 
-    // All coordinates are in output pixels.
+    // All coordinates are in units (output pixels at scale 1).
     void rect(double x, double y, double w, double h, const Paint& p);
     struct Box {
         double x, y, w, h;
@@ -75,14 +78,17 @@ public:
     // screen from the positive x axis, y growing downwards).
     void arc(double cx, double cy, double r0, double r1, double a0, double a1, const Paint& p);
 
-    // Averages the samples down; with withAlpha the coverage becomes a fourth channel.
+    // Averages the samples down to width x height times scale pixels; with withAlpha the coverage
+    // becomes a fourth channel.
     Image resolve(bool withAlpha = false) const;
 
 private:
     void span(int sy, double x0, double x1, const Paint& p);
     void blend(int sx, int sy, const Paint& p);
 
-    int m_width, m_height, m_samples;
+    int m_width, m_height, m_samples; // samples a side of an output pixel
+    int m_scale;
+    int m_unit; // samples a side of a unit: m_samples * m_scale
     int m_sw, m_sh;
     std::vector<float> m_rgb;   // m_sw * m_sh * 3
     std::vector<float> m_cover; // opacity already painted, for icons with transparent parts

@@ -1,7 +1,9 @@
 #include "tools/picturegen/Encode.h"
 
-#include <algorithm>
+#include <zlib.h>
+
 #include <array>
+#include <stdexcept>
 #include <string_view>
 
 namespace picturegen {
@@ -56,15 +58,6 @@ std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc) {
     return ~crc;
 }
 
-std::uint32_t adler32(std::span<const std::uint8_t> data) {
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t v : data) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
-}
-
 Bytes encodeBmp(const Image& img) {
     const std::uint32_t stride = (static_cast<std::uint32_t>(img.width) * 3 + 3) & ~3u;
     const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(img.height);
@@ -114,29 +107,24 @@ Bytes encodePng(const Image& img) {
     ihdr.push_back(0);                         // not interlaced
     chunk(out, "IHDR", ihdr);
 
-    // Scanlines, each behind filter type 0.
+    // Scanlines, each behind filter type 0: on these pictures the other filters make the
+    // files no smaller and about twice as slow to read.
     Bytes raw;
     const std::size_t row = static_cast<std::size_t>(img.width) * img.channels;
+    raw.reserve(static_cast<std::size_t>(img.height) * (row + 1));
     for (int y = 0; y < img.height; ++y) {
         raw.push_back(0);
         const auto* p = img.pixel(0, y);
         raw.insert(raw.end(), p, p + row);
     }
 
-    Bytes z = {0x78, 0x01}; // deflate, 32K window, no dictionary, fastest
-    constexpr std::size_t kMaxStored = 65535;
-    std::size_t pos = 0;
-    do {
-        const std::size_t len = std::min(kMaxStored, raw.size() - pos);
-        const bool last = pos + len == raw.size();
-        z.push_back(last ? 1 : 0);
-        le16(z, static_cast<std::uint32_t>(len));
-        le16(z, static_cast<std::uint32_t>(~len & 0xFFFF));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-                 raw.begin() + static_cast<std::ptrdiff_t>(pos + len));
-        pos += len;
-    } while (pos < raw.size());
-    be32(z, adler32(raw));
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes z(size);
+    if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
+        throw std::runtime_error("cannot compress the image data");
+    }
+    z.resize(size);
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});
     return out;

@@ -886,11 +886,11 @@ std::span<const PictureInfo> pictureTable() {
     return kPictures;
 }
 
-Image renderPicture(unsigned id) {
+Image renderPicture(unsigned id, int scale) {
     for (std::size_t i = 0; i < std::size(kPictures); ++i) {
         const PictureInfo& p = kPictures[i];
         if (p.id == id) {
-            Canvas c(p.width, p.height, kSamples);
+            Canvas c(p.width, p.height, kSamples, scale);
             kScenes[i](c, p.caption);
             return c.resolve();
         }
@@ -963,6 +963,10 @@ Image renderIcon(int size) {
 
 std::string pictureFileName(unsigned id) {
     return PictureFileName(id);
+}
+
+std::string picture2xFileName(unsigned id) {
+    return Picture2xFileName(id);
 }
 
 std::string iconFileName(int size) {

@@ -251,6 +251,11 @@ std::vector<MenuEntry> DefaultSystemMenu();
 struct BitmapObject {
     std::uintptr_t handle = 0;
     std::shared_ptr<QImage> image;
+    // The same picture at twice the width and height, or null: loaded with a picture that
+    // has one, made on demand for a bitmap something of that detail is copied into. It
+    // follows every change of image, and screens of more than one device pixel a pixel are
+    // painted from it.
+    std::shared_ptr<QImage> image2x;
     std::unique_ptr<CBitmap> wrapper; // FromHandle's object, not owning
 };
 
