@@ -32,7 +32,7 @@ def mosaiq():
 
 def main():
     app = None
-    for _ in range(100):
+    for _ in range(300):
         app = mosaiq()
         if app is not None:
             break
@@ -41,8 +41,14 @@ def main():
         print("atspi: the program is not on the accessibility bus", file=sys.stderr)
         return 1
     first = controls(app)
-    time.sleep(1.5)  # the opening solve moves a few tiles meanwhile
-    second = controls(app)
+    tile_names = lambda found: set(n for r, n in found if n.startswith("Tile "))
+    # The opening solve moves tiles meanwhile; a busy machine may take a while for one.
+    second = first
+    for _ in range(100):
+        time.sleep(0.1)
+        second = controls(app)
+        if tile_names(second) != tile_names(first):
+            break
     for role, name in first:
         print(f"{role}: {name}")
     failures = []
@@ -56,8 +62,7 @@ def main():
     tiles = [name for name in buttons if name.startswith("Tile ")]
     if len(tiles) != 24:
         failures.append(f"{len(tiles)} tiles named, not 24")
-    if set(n for r, n in first if n.startswith("Tile ")) == set(
-            n for r, n in second if n.startswith("Tile ")):
+    if tile_names(first) == tile_names(second):
         failures.append("no tile's name changed while the solve moved tiles")
     for failure in failures:
         print(f"atspi: {failure}", file=sys.stderr)
