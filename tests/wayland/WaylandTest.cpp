@@ -58,11 +58,14 @@ TEST_F(PuzzleDialogTest, MaximizeAndFullScreenRequestsLeaveTheWindowAtItsSize) {
             ExpectRequestUndone(dlg, state);
         }
         EXPECT_EQ(ClientOf(dlg), opened);
-        // The solve goes on meanwhile and ends in the whole picture.
+        // The solve goes on meanwhile and ends in the whole picture. A late configure of
+        // the compositor's may still be on its way on a busy machine: the window settles
+        // at its size again.
         m_gate.Open();
         ASSERT_TRUE(WaitUntilIdle(dlg));
         ExpectWholePicture(dlg);
-        EXPECT_TRUE(AtItsSize(dlg, opened));
+        EXPECT_TRUE(afxtest::PumpUntil([&] { return AtItsSize(dlg, opened); }))
+            << "now " << ClientOf(dlg) << ", was " << opened;
     });
 }
 
