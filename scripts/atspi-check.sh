@@ -11,16 +11,15 @@ if [[ -z "${MOSAIQ_ATSPI_INNER:-}" ]]; then
 fi
 launcher=/usr/libexec/at-spi-bus-launcher
 [[ -x $launcher ]] || { echo "atspi-check: at-spi2-core is missing (scripts/packages.txt)" >&2; exit 1; }
-display=:$((300 + RANDOM % 100))
 pids=()
 trap 'kill -9 "${pids[@]}" 2>/dev/null || true' EXIT
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+source scripts/xvfb.sh
+start_xvfb 1280x1024
+pids+=("$XVFB_PID")
+export DISPLAY=$XVFB_DISPLAY QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 "$launcher" --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
-QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
+QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>>"${MOSAIQ_ATSPI_LOG:-/dev/null}" &
 pids+=($!)
 /usr/bin/python3 scripts/atspi-read.py

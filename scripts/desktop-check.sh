@@ -18,15 +18,14 @@ if [[ -z "${MOSAIQ_DESKTOP_CHECK_INNER:-}" ]]; then
   MOSAIQ_DESKTOP_CHECK_INNER=1 exec dbus-run-session -- "$0" "$program"
 fi
 
-display=:$((90 + RANDOM % 100))
 pids=()
 cleanup() { kill -9 "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+source scripts/xvfb.sh
+start_xvfb 1280x1024
+pids+=("$XVFB_PID")
+export DISPLAY=$XVFB_DISPLAY
 
 client_size() { # window id -> WIDTHxHEIGHT of its client area
   local WIDTH HEIGHT X Y SCREEN WINDOW

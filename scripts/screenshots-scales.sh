@@ -8,13 +8,12 @@ program=$(realpath "${1:-build/app/mosaiq}")
 if [[ -z "${MOSAIQ_SCREENSHOTS_INNER:-}" ]]; then
   MOSAIQ_SCREENSHOTS_INNER=1 exec dbus-run-session -- "$0" "$program"
 fi
-display=:$((190 + RANDOM % 50))
 pids=()
 trap 'kill -9 "${pids[@]}" 2>/dev/null || true' EXIT
-Xvfb "$display" -screen 0 1600x1400x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+source scripts/xvfb.sh
+start_xvfb 1600x1400
+pids+=("$XVFB_PID")
+export DISPLAY=$XVFB_DISPLAY
 for scale in 1 1.5 2; do
   theme=Default
   [[ $scale == 2 ]] && theme=Default-xhdpi

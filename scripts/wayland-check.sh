@@ -90,10 +90,10 @@ x_sizes() { # display, extra environment, output file, [extents]
 }
 
 # Bare Xvfb: the reference.
-xvfb=:$((150 + RANDOM % 100))
-Xvfb "$xvfb" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do DISPLAY=$xvfb xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+start_xvfb 1280x1024
+xvfb=$XVFB_DISPLAY
+pids+=("$XVFB_PID")
 x_sizes "$xvfb" "" "$work/xvfb.sizes" &
 xvfb_job=$!
 
