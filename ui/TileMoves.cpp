@@ -95,29 +95,31 @@ LRESULT CPuzzleDlg::OnSlideStep(WPARAM wParam, LPARAM lParam) {
 }
 
 void CPuzzleDlg::AnimateTileMove(CWnd* pTile, const CRect& target, SlideDirection direction) {
-    CRect cur = TilePlace(pTile);
-
+    // The tile stands one cell back from its target (OnTileMove read its place): no second
+    // read of the window on the slide's path.
     int distance = 0;
     int dx = 0;
     int dy = 0;
     switch (direction) {
     case SLIDE_UP:
-        distance = cur.top - target.top;
+        distance = m_nTileHeight + m_nGap;
         dy = -1;
         break;
     case SLIDE_DOWN:
-        distance = target.top - cur.top;
+        distance = m_nTileHeight + m_nGap;
         dy = 1;
         break;
     case SLIDE_LEFT:
-        distance = cur.left - target.left;
+        distance = m_nTileWidth + m_nGap;
         dx = -1;
         break;
     case SLIDE_RIGHT:
-        distance = target.left - cur.left;
+        distance = m_nTileWidth + m_nGap;
         dx = 1;
         break;
     }
+    CRect cur(target);
+    cur.OffsetRect(-dx * distance, -dy * distance);
 
     // Under SLIDE_STEPS pixels there is no whole step to make: straight to the target.
     // Each pause ends on a beat counted from the slide's start, so the time the window

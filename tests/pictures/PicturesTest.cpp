@@ -180,7 +180,7 @@ Png decodePng(const Bytes& b) {
     if (inflated != Z_OK || size != expected) {
         return png;
     }
-    // The five filters of the format, undone as its specification writes them.
+    // The five PNG row filters (none, sub, up, average, Paeth), each undone.
     const std::size_t bpp = static_cast<std::size_t>(png.channels);
     Bytes prev(row, 0), cur(row);
     for (int y = 0; y < png.height; ++y) {
