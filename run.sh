@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and opens the puzzle window.
+# Installs what building and running need, builds the programs and opens the puzzle window.
 # With no display at hand it runs the window on a virtual X server (Xvfb).
+# The tests and benchmarks are left to ./test.sh, which builds them in the same tree.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
-scripts/ensure-packages.sh
-cmake --preset default
-cmake --build --preset default
+sections=(run)
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  sections+=(display)
+fi
+scripts/ensure-packages.sh "${sections[@]}"
+# A tree ./test.sh has set up keeps its tests; in it only the window is built.
+if grep -qs '^MOSAIQ_TESTS:BOOL=ON$' build/CMakeCache.txt; then
+  cmake --preset default
+  cmake --build --preset default --target mosaiq
+else
+  cmake --preset run
+  cmake --build --preset run
+fi
 program=build/app/mosaiq
 if [[ ! -x "$program" ]]; then
   echo "Everything is built; the puzzle window is not there yet." >&2

@@ -1,5 +1,6 @@
 # Compiler settings shared by every target of the project.
 set(MOSAIQ_SANITIZE "" CACHE STRING "Sanitizers to build with: 'address;undefined' or 'thread'")
+option(MOSAIQ_TESTS "Build the tests (GoogleTest and the checks CTest runs)" ON)
 option(MOSAIQ_BENCHMARKS "Build the benchmarks" ON)
 
 add_compile_options(-Wall -Wextra)

@@ -4,7 +4,7 @@
 # CPack's DEB generator. Prints the package's name last.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-scripts/ensure-packages.sh
+scripts/ensure-packages.sh run package
 build=build-deb
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
