@@ -4,8 +4,12 @@
 # The tests and benchmarks are left to ./test.sh, which builds them in the same tree.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
+# What this session needs on top: the toolkit's Wayland platform on a Wayland session, a
+# virtual X server where there is no display at all.
 sections=(run)
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+if [[ -n "${WAYLAND_DISPLAY:-}" ]]; then
+  sections+=(wayland)
+elif [[ -z "${DISPLAY:-}" ]]; then
   sections+=(display)
 fi
 scripts/ensure-packages.sh "${sections[@]}"

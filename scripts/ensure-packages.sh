@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/ensure-packages.sh [SECTION...]
 # Installs whatever Debian package of the named sections of scripts/packages.txt is missing
-# (every section when none is named): run, display, package, test.
+# (every section when none is named): run, wayland, display, package, test.
 # As root it uses apt-get; otherwise it prints the exact install line and fails.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

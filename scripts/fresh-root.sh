@@ -39,19 +39,21 @@ megabytes() {
 before_packages=$(packages) before_mb=$(megabytes)
 start=$(date +%s.%N)
 log="$work/fresh-root-$command.log"
-chroot "$work" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+setsid chroot "$work" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   TERM=dumb bash -c "cd /src && ./$command.sh" >"$log" 2>&1 &
 pid=$!
 status=0
 if [[ $command == run ]]; then
-  # xvfb-run names its server by a lock file in the root's /tmp.
+  # xvfb-run names its server by a lock file in the root's /tmp, and its cookie by a file
+  # there.
   until [[ -n "${window:-}" ]]; do
     kill -0 "$pid" 2>/dev/null || { status=1; break; }
     for lock in "$work"/tmp/.X*-lock; do
       [[ -e "$lock" ]] || continue
       number=${lock##*/.X}
       number=${number%-lock}
-      if DISPLAY=:$number xwininfo -root -tree 2>/dev/null | grep -q '"Vexa Development Team"'; then
+      cookie=$(ls "$work"/tmp/xvfb-run.*/Xauthority 2>/dev/null | head -n 1)
+      if [[ -n "$cookie" ]] && XAUTHORITY=$cookie DISPLAY=:$number xwininfo -root -tree 2>/dev/null | grep -q '"Vexa Development Team"'; then
         window=yes
       fi
     done
