@@ -1,11 +1,12 @@
-# The Debian package, built by CPack from what the install rules put under /usr:
-#   cpack --config build/CPackConfig.cmake -G DEB     (or scripts/build-deb.sh)
-# Its dependencies are worked out from the binaries by dpkg-shlibdeps.
+# The Debian package, built by CPack from what the install rules put under /usr. Build it
+# with scripts/build-deb.sh: it configures a tree of its own with the prefix /usr and
+# Debian's hardening flags, and dates the files from the changelog. Its dependencies are
+# worked out from the binaries by dpkg-shlibdeps.
 set(MOSAIQ_MAINTAINER "Vexa Development Team <mosaiq@vexa.invalid>")
 set(mosaiq_docdir "${CMAKE_INSTALL_DATAROOTDIR}/doc/mosaiq")
 
-# The package's copyright and changelog, as Debian keeps them for every package, and its
-# lintian overrides. They belong to the package only: `cmake --install` leaves them out.
+# The package's copyright and changelog, as Debian keeps them for every package. They belong
+# to the package only: `cmake --install` leaves them out.
 set(changelog_gz "${PROJECT_BINARY_DIR}/debian/changelog.gz")
 configure_file("${MOSAIQ_DEBIAN_CHANGELOG}" "${PROJECT_BINARY_DIR}/debian/changelog" COPYONLY)
 add_custom_command(OUTPUT "${changelog_gz}"
@@ -17,9 +18,6 @@ add_custom_command(OUTPUT "${changelog_gz}"
 add_custom_target(mosaiq_package_changelog ALL DEPENDS "${changelog_gz}")
 install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian/copyright" "${changelog_gz}"
   DESTINATION "${mosaiq_docdir}" COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides"
-  DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" RENAME mosaiq
-  COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 # One package of everything: the install rules' default component and the Debian files.
@@ -31,17 +29,20 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Vexa Development Team")
 set(CPACK_PACKAGE_CONTACT "${MOSAIQ_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sliding-tile puzzle that solves itself")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 # The package and CPack's staging folder go to the build tree, wherever cpack runs from.
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}")
 # The programs are stripped as dh_strip does it, symbols and notes included.
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/MosaiqStripPackage.cmake")
 set(CPACK_MOSAIQ_STRIP "${CMAKE_STRIP}")
+set(CPACK_MOSAIQ_GAMESDIR "${MOSAIQ_INSTALL_GAMESDIR}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MOSAIQ_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without the toolkit's Wayland platform the window cannot open on a Wayland-only session.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The extended description after the summary line; CPack indents it and turns the empty
 # line into the control file's paragraph mark.

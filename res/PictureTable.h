@@ -37,8 +37,11 @@
 inline constexpr unsigned kPictureIds[] = {MOSAIQ_PICTURE_TABLE(MOSAIQ_PICTURE_ID)};
 #undef MOSAIQ_PICTURE_ID
 
-// The images of the program icon (IDR_MAINFRAME), in pixels a side.
-inline constexpr int kIconSizes[] = {16, 32, 48};
+// The images of the program icon (IDR_MAINFRAME), in pixels a side: the hicolor theme's
+// sizes from the smallest menu icon to a software centre's 256 pixels.
+inline constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+// The size the scalable icon (installed, not embedded) is laid out at.
+inline constexpr int kIconSvgSize = 256;
 
 // The names of the generated files, as the generator writes them and the program finds
 // them among its embedded resources.
@@ -51,4 +54,7 @@ inline std::string Picture2xFileName(unsigned nBitmapId) {
 }
 inline std::string IconFileName(int nSize) {
     return "icon_" + std::to_string(IDR_MAINFRAME) + "_" + std::to_string(nSize) + ".png";
+}
+inline std::string IconSvgFileName() {
+    return "icon_" + std::to_string(IDR_MAINFRAME) + ".svg";
 }

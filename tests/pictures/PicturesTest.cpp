@@ -43,7 +43,8 @@ constexpr std::array<Expected, 9> kExpected = {{{129, 323, 441},
                                                 {139, 480, 353},
                                                 {141, 512, 410},
                                                 {140, 516, 340}}};
-constexpr std::array<int, 3> kIconSizes = {16, 32, 48};
+// The hicolor sizes from a menu's 16 pixels to a software centre's 64 to 256.
+constexpr std::array<int, 6> kIconSizes = {16, 32, 48, 64, 128, 256};
 
 Bytes readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -302,7 +303,7 @@ protected:
     static inline std::map<unsigned, Bitmap> s_bitmaps;
 };
 
-TEST_F(GeneratedFiles, GeneratorWritesExactlyTheTwentyOneFilesAndTheSameBytesEachRun) {
+TEST_F(GeneratedFiles, GeneratorWritesExactlyItsFilesAndTheSameBytesEachRun) {
     const fs::path again = makeTempDir();
     ASSERT_EQ(runGenerator(again), 0);
     std::set<std::string> names;
@@ -322,6 +323,7 @@ TEST_F(GeneratedFiles, GeneratorWritesExactlyTheTwentyOneFilesAndTheSameBytesEac
     for (int size : kIconSizes) {
         expected.insert("icon_128_" + std::to_string(size) + ".png");
     }
+    expected.insert("icon_128.svg");
     EXPECT_EQ(names, expected);
 }
 
@@ -438,6 +440,23 @@ TEST_F(GeneratedFiles, IconsDecodeAtTheirSizes) {
         }
         EXPECT_GE(colours.size(), 20u) << "a mosaic of coloured tiles";
     }
+}
+
+// The scalable icon: an SVG document of the same mosaic, a background and 24 shaded tiles
+// around the gap.
+TEST_F(GeneratedFiles, ScalableIconIsAnSvgOfTheMosaic) {
+    const Bytes bytes = readFile(s_dir / picturegen::iconSvgFileName());
+    const std::string svg(bytes.begin(), bytes.end());
+    ASSERT_TRUE(svg.starts_with("<?xml"));
+    EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+    EXPECT_NE(svg.find("viewBox=\"0 0 256 256\""), std::string::npos);
+    std::size_t gradients = 0;
+    for (std::size_t at = svg.find("<linearGradient"); at != std::string::npos;
+         at = svg.find("<linearGradient", at + 1)) {
+        ++gradients;
+    }
+    EXPECT_EQ(gradients, 1u + 24u);
+    EXPECT_TRUE(svg.ends_with("</svg>\n"));
 }
 
 TEST(PictureGenerator, FailsWhenItCannotWrite) {

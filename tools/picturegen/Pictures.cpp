@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <stdexcept>
 
@@ -923,42 +924,116 @@ Rgb hsv(double hueDegrees, double s, double v) {
 
 } // namespace
 
-Image renderIcon(int size) {
-    // Tiles sit on whole pixels with one-pixel gaps so the grid stays sharp at 16 pixels.
-    int origin = 1, pitch = 3;
-    if (size >= 48) {
-        origin = 2, pitch = 9;
-    } else if (size >= 32) {
-        origin = 1, pitch = 6;
-    } else if (size > 16) {
-        pitch = std::max(3, (size - 2) / 5);
+namespace {
+
+// Where the icon's tiles sit: a 5 x 5 grid from origin, pitch pixels a tile, gap pixels
+// between tiles, a highlight and shadow line of line pixels on each.
+struct IconLayout {
+    int origin, pitch, gap, line;
+};
+
+IconLayout iconLayout(int size) {
+    // Up to 48 pixels, tiles sit on whole pixels with one-pixel gaps so the grid stays sharp
+    // at 16 pixels; larger icons scale the 48-pixel grid and centre it.
+    if (size < 48) {
+        const int pitch = size >= 32 ? 6 : size > 16 ? std::max(3, (size - 2) / 5) : 3;
+        return {1, pitch, 1, 1};
     }
-    const int tile = pitch - 1;
-    const int missingRow = 3, missingCol = 3;
+    const int gap = std::max(1, static_cast<int>(std::lround(size / 48.0)));
+    const int margin = static_cast<int>(std::lround(size / 24.0));
+    const int pitch = (size - 2 * margin + gap) / 5;
+    return {(size - (5 * pitch - gap)) / 2, pitch, gap, std::max(1, size / 48)};
+}
+
+constexpr int kMissingRow = 3, kMissingCol = 3;
+constexpr double kCornerRadius = 0.16; // of the icon's size
+const Rgb kIconTop = hex(0x2A3358), kIconBottom = hex(0x121730), kIconGap = hex(0x080A16);
+
+Rgb iconTile(int row, int col) {
+    return hsv(205 - (row + col) * 22, 0.7, 0.97);
+}
+
+std::string svgColour(Rgb c) {
+    auto channel = [](float v) { return static_cast<int>(std::clamp(std::lround(v), 0L, 255L)); };
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", channel(c.r), channel(c.g), channel(c.b));
+    return text;
+}
+
+} // namespace
+
+Image renderIcon(int size) {
+    const IconLayout l = iconLayout(size);
+    const int tile = l.pitch - l.gap;
     Canvas c(size, size, 4);
-    c.roundRect(
-        0, 0, size, size, size * 0.16,
-        Paint::linear(hex(0x2A3358), {0, 0}, hex(0x121730), {0, static_cast<double>(size)}));
+    c.roundRect(0, 0, size, size, size * kCornerRadius,
+                Paint::linear(kIconTop, {0, 0}, kIconBottom, {0, static_cast<double>(size)}));
     for (int r = 0; r < 5; ++r) {
         for (int col = 0; col < 5; ++col) {
-            const double x = origin + col * pitch, y = origin + r * pitch;
-            if (r == missingRow && col == missingCol) {
-                c.rect(x, y, tile, tile, hex(0x080A16));
+            const double x = l.origin + col * l.pitch, y = l.origin + r * l.pitch;
+            if (r == kMissingRow && col == kMissingCol) {
+                c.rect(x, y, tile, tile, kIconGap);
                 continue;
             }
-            const Rgb base = hsv(205 - (r + col) * 22, 0.7, 0.97);
+            const Rgb base = iconTile(r, col);
             if (tile >= 4) {
                 c.rect(x, y, tile, tile,
                        Paint::linear(shade(base, 1.25), {x, y}, shade(base, 0.8),
                                      {x + tile, y + tile}));
-                c.rect(x, y, tile, 1, shade(base, 1.45));
-                c.rect(x, y + tile - 1, tile, 1, shade(base, 0.62));
+                c.rect(x, y, tile, l.line, shade(base, 1.45));
+                c.rect(x, y + tile - l.line, tile, l.line, shade(base, 0.62));
             } else {
                 c.rect(x, y, tile, tile, base);
             }
         }
     }
     return c.resolve(true);
+}
+
+std::string renderIconSvg() {
+    const int size = kIconSvgSize;
+    const IconLayout l = iconLayout(size);
+    const int tile = l.pitch - l.gap;
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      std::to_string(size) + "\" height=\"" + std::to_string(size) +
+                      "\" viewBox=\"0 0 " + std::to_string(size) + " " + std::to_string(size) +
+                      "\">\n<defs>\n"
+                      "<linearGradient id=\"back\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" "
+                      "y1=\"0\" x2=\"0\" y2=\"" +
+                      std::to_string(size) + "\"><stop offset=\"0\" stop-color=\"" +
+                      svgColour(kIconTop) + "\"/><stop offset=\"1\" stop-color=\"" +
+                      svgColour(kIconBottom) + "\"/></linearGradient>\n";
+    std::string tiles;
+    for (int r = 0; r < 5; ++r) {
+        for (int col = 0; col < 5; ++col) {
+            const int x = l.origin + col * l.pitch, y = l.origin + r * l.pitch;
+            auto box = [&](int top, int height, const std::string& fill) {
+                return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(top) +
+                       "\" width=\"" + std::to_string(tile) + "\" height=\"" +
+                       std::to_string(height) + "\" fill=\"" + fill + "\"/>\n";
+            };
+            if (r == kMissingRow && col == kMissingCol) {
+                tiles += box(y, tile, svgColour(kIconGap));
+                continue;
+            }
+            const Rgb base = iconTile(r, col);
+            const std::string id = "t" + std::to_string(r) + std::to_string(col);
+            svg += "<linearGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" x1=\"" +
+                   std::to_string(x) + "\" y1=\"" + std::to_string(y) + "\" x2=\"" +
+                   std::to_string(x + tile) + "\" y2=\"" + std::to_string(y + tile) +
+                   "\"><stop offset=\"0\" stop-color=\"" + svgColour(shade(base, 1.25)) +
+                   "\"/><stop offset=\"1\" stop-color=\"" + svgColour(shade(base, 0.8)) +
+                   "\"/></linearGradient>\n";
+            tiles += box(y, tile, "url(#" + id + ")");
+            tiles += box(y, l.line, svgColour(shade(base, 1.45)));
+            tiles += box(y + tile - l.line, l.line, svgColour(shade(base, 0.62)));
+        }
+    }
+    const std::string radius = std::to_string(size * kCornerRadius);
+    return svg + "</defs>\n<rect width=\"" + std::to_string(size) + "\" height=\"" +
+           std::to_string(size) + "\" rx=\"" + radius + "\" fill=\"url(#back)\"/>\n" + tiles +
+           "</svg>\n";
 }
 
 std::string pictureFileName(unsigned id) {
@@ -971,6 +1046,10 @@ std::string picture2xFileName(unsigned id) {
 
 std::string iconFileName(int size) {
     return IconFileName(size);
+}
+
+std::string iconSvgFileName() {
+    return IconSvgFileName();
 }
 
 } // namespace picturegen

@@ -22,13 +22,16 @@ std::span<const PictureInfo> pictureTable();
 // id that is not in the table.
 Image renderPicture(unsigned id, int scale = 1);
 
-// The mosaic icon, RGBA, size x size pixels (16, 32 and 48 are the sizes shipped).
+// The mosaic icon, RGBA, size x size pixels (kIconSizes are the sizes shipped).
 Image renderIcon(int size);
+// The same icon as an SVG document, the grid of its kIconSvgSize-pixel image.
+std::string renderIconSvg();
 
-// The file names of res/PictureTable.h: bitmap_<id>.bmp, bitmap_<id>@2x.png and
-// icon_128_<size>.png.
+// The file names of res/PictureTable.h: bitmap_<id>.bmp, bitmap_<id>@2x.png,
+// icon_128_<size>.png and icon_128.svg.
 std::string pictureFileName(unsigned id);
 std::string picture2xFileName(unsigned id);
 std::string iconFileName(int size);
+std::string iconSvgFileName();
 
 } // namespace picturegen

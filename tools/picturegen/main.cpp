@@ -1,5 +1,5 @@
 // mosaiq-picturegen OUTDIR: writes the nine puzzle pictures, their double-size copies and the
-// icon images into OUTDIR.
+// icon images (and the scalable icon) into OUTDIR.
 
 #include "res/PictureTable.h"
 #include "tools/picturegen/Encode.h"
@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -82,6 +83,11 @@ int main(int argc, char** argv) {
                            picturegen::encodePng(picturegen::renderIcon(size)))) {
                 return 1;
             }
+        }
+        const std::string svg = picturegen::renderIconSvg();
+        if (!writeFile(dir / picturegen::iconSvgFileName(),
+                       picturegen::Bytes(svg.begin(), svg.end()))) {
+            return 1;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mosaiq-picturegen: %s\n", e.what());
