@@ -25,9 +25,16 @@ mount -t sysfs sys "$work/sys"
 mount --bind /dev "$work/dev"
 mount -t devpts -o newinstance devpts "$work/dev/pts"
 mount -t tmpfs tmpfs "$work/dev/shm"
+# The command's processes end first (the chroot leads a session of its own), then the mounts
+# go; one still busy is detached.
 cleanup() {
-  [[ -n "${pid:-}" ]] && kill -- "-$pid" 2>/dev/null || true
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "$work/${mounts[i]}" 2>/dev/null || true; done
+  if [[ -n "${pid:-}" ]]; then
+    kill -- "-$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    umount "$work/${mounts[i]}" 2>/dev/null || umount -l "$work/${mounts[i]}" || true
+  done
 }
 trap cleanup EXIT
 
