@@ -2,11 +2,11 @@
 // The puzzle dialog: the tiles of the chosen picture above a row of controls, the
 // solver's worker thread, and the controls that start, cancel and repeat its solves.
 
+#include "board/ITileMoveEvents.h"
 #include "platform/window/Afx.h"
 #include "res/Resource.h"
 #include "solver/SolverPath.h"
 #include "threads/IThreadEvents.h"
-#include "board/ITileMoveEvents.h"
 #include "threads/TileSolution.h"
 #include "ui/TileButton.h"
 
@@ -116,6 +116,9 @@ private:
     void SetAllRaised(BOOL bRaised);
     void BeginClosing();
     void EndSolve();
+    // The controls once no solve runs: Waiting under Auto-Run (its wait armed), Manual
+    // otherwise.
+    void ShowIdleControls();
     bool IsAutoRunChecked();
     void EnableControl(int nID, BOOL bEnable);
     void SetControlText(int nID, LPCSTR lpszText);
