@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -215,6 +216,10 @@ const NotificationCase kNotifications[] = {
     {"WorkBegin", &CThreadEventList::NotifyWorkBegin},
     {"End", &CThreadEventList::NotifyThreadEnd},
 };
+
+void PrintTo(const NotificationCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class UnregisterDuringNotificationTest : public ::testing::TestWithParam<NotificationCase> {};
 

@@ -81,6 +81,7 @@ TEST_P(EnterKeyTest, PressesTheFocusedPushButtonElseTheDefaultOne) {
         m_gate.CloseAfter(1);
         ASSERT_TRUE(afxtest::TypeKey(dlg.GetSafeHwnd(), '\r'));
         if (c.focus == IDC_SOLVE_PUZZLE) {
+            ASSERT_TRUE(dlg.IsSolveInProgress()) << "Solve was not pressed";
             solveHeld = m_gate.WaitUntilHeld();
             EXPECT_EQ(ReadControls(dlg), SolvingState(false));
             m_gate.Open();
