@@ -162,6 +162,10 @@ void CPuzzleDlg::SizeToPicture(int w, int h) {
 }
 
 void CPuzzleDlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
+    if (m_bAbort.load()) {
+        // A menu left open while the close began: nothing it offers may hold the close up.
+        return;
+    }
     if ((nID & 0xFFF0) == IDM_HINT) {
         OnHint();
     } else if ((nID & 0xFFF0) == IDM_ABOUTBOX) {

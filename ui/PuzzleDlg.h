@@ -116,6 +116,9 @@ private:
     void SetAllRaised(BOOL bRaised);
     void BeginClosing();
     void EndSolve();
+    // The controls once no solve runs: Waiting under Auto-Run (its wait armed), Manual
+    // otherwise.
+    void ShowIdleControls();
     bool IsAutoRunChecked();
     void EnableControl(int nID, BOOL bEnable);
     void SetControlText(int nID, LPCSTR lpszText);

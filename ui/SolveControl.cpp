@@ -25,7 +25,10 @@ void CPuzzleDlg::StartSolve() {
     }
     m_solution.m_thread.Close();
     if (FAILED(m_solution.Start(nullptr))) {
-        EndSolve(); // no OnThreadEnd follows a failed start
+        // No OnThreadEnd follows a failed start: the dialog goes where the end of a solve
+        // takes it, so Solve works again and Auto-Run tries anew after its wait.
+        ShowIdleControls();
+        EndSolve();
     }
 }
 
@@ -112,21 +115,27 @@ LRESULT CPuzzleDlg::OnSolveEnd(WPARAM, LPARAM) {
     // never meets the controls half-way.
     if (!m_bAbort.load()) {
         UpdateSolvedDisplay();
-        EnableControl(IDOK, TRUE);
-        SetControlText(IDC_SOLVE_PUZZLE, "Solve");
-        if (IsAutoRunChecked()) {
-            if (IsIconic()) {
-                m_bAutoRunResting = true; // the wait begins once the window is shown again
-            } else {
-                SetTimer(m_nTimerId, m_nAutoRunDelay, nullptr);
-            }
-        } else {
-            EnableControl(IDC_RESET_PUZZLE, TRUE);
-            EnableControl(IDC_PICTURE_LIST, TRUE);
-        }
+        ShowIdleControls();
     }
     EndSolve();
     return 1;
+}
+
+void CPuzzleDlg::ShowIdleControls() {
+    EnableControl(IDOK, TRUE);
+    SetControlText(IDC_SOLVE_PUZZLE, "Solve");
+    if (IsAutoRunChecked()) {
+        EnableControl(IDC_RESET_PUZZLE, FALSE);
+        EnableControl(IDC_PICTURE_LIST, FALSE);
+        if (IsIconic()) {
+            m_bAutoRunResting = true; // the wait begins once the window is shown again
+        } else {
+            SetTimer(m_nTimerId, m_nAutoRunDelay, nullptr);
+        }
+    } else {
+        EnableControl(IDC_RESET_PUZZLE, TRUE);
+        EnableControl(IDC_PICTURE_LIST, TRUE);
+    }
 }
 
 void CPuzzleDlg::OnSelchangePicture() {

@@ -1,6 +1,6 @@
-// What dialogs add to the toolkit's own input and accessibility: keys that reach the
-// dialog whatever control has the focus, and a screen reader's view that leaves out the
-// controls nobody can see.
+// What dialogs add to the toolkit's own input and accessibility: Enter on a focused push
+// button, keys that reach the dialog whatever control has the focus, and a screen
+// reader's view that leaves out the controls nobody can see.
 
 #include "platform/window/detail/Internal.h"
 #include "platform/window/detail/Widgets.h"
@@ -32,6 +32,22 @@ UINT VirtualKey(const QKeyEvent& key) {
     }
 }
 
+// Enter on a dialog's push button that has the focus presses that button, as Space does;
+// with the focus anywhere else the dialog has it, and presses its default button.
+bool PressFocusedButton(QObject* watched, const QKeyEvent& key, Qt::KeyboardModifiers modifiers) {
+    if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) ||
+        modifiers != Qt::NoModifier) {
+        return false;
+    }
+    auto* button = dynamic_cast<ButtonWidget*>(watched);
+    if (button == nullptr || button != QApplication::focusWidget() || !button->isEnabled() ||
+        dynamic_cast<DialogWidget*>(button->window()) == nullptr) {
+        return false;
+    }
+    button->click();
+    return true;
+}
+
 // Arrow keys and plain letters go to a dialog that handles WM_KEYDOWN before the focused
 // control sees them (buttons would move the focus with the arrows); a drop-down list with
 // the focus keeps them.
@@ -43,6 +59,9 @@ protected:
         }
         const auto& key = static_cast<const QKeyEvent&>(*event);
         const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+        if (PressFocusedButton(watched, key, modifiers)) {
+            return true;
+        }
         const UINT vk = VirtualKey(key);
         if (vk == 0 || modifiers != Qt::NoModifier) {
             return false;

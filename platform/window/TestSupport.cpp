@@ -64,11 +64,16 @@ bool ClickAt(QWidget* widget, Qt::MouseButton button, QPoint local) {
     return true;
 }
 
-// Runs `trigger` with the context menu's popup replaced by a recorder that picks `choose`.
-bool TriggerMenu(const std::function<void()>& trigger, UINT choose) {
+// Runs `trigger` with the context menu's popup replaced by a recorder that picks `choose`,
+// after running `whileOpen` (when given) as if it happened while the menu was open.
+bool TriggerMenu(const std::function<void()>& trigger, UINT choose,
+                 const std::function<void()>& whileOpen = nullptr) {
     bool opened = false;
     afx::SetMenuPopupHook([&](const std::vector<afx::MenuEntry>& entries) -> UINT_PTR {
         opened = true;
+        if (whileOpen) {
+            whileOpen();
+        }
         for (const afx::MenuEntry& entry : entries) {
             if (choose != 0 && entry.id == choose && !(entry.flags & MF_SEPARATOR)) {
                 return choose;
@@ -384,7 +389,7 @@ std::vector<MenuItem> ContextMenuItems(HWND window) {
     return items;
 }
 
-bool ChooseContextMenuItem(HWND window, UINT id) {
+bool ChooseContextMenuItem(HWND window, UINT id, const std::function<void()>& whileOpen) {
     bool present = false;
     for (const MenuItem& item : ContextMenuItems(window)) {
         present = present || (!item.separator && item.id == id);
@@ -394,7 +399,8 @@ bool ChooseContextMenuItem(HWND window, UINT id) {
     }
     QWidget* widget = WidgetOf(window);
     return TriggerMenu(
-        [&] { afx::OpenSystemMenu(window, widget->mapToGlobal(QPoint(0, 0)), false); }, id);
+        [&] { afx::OpenSystemMenu(window, widget->mapToGlobal(QPoint(0, 0)), false); }, id,
+        whileOpen);
 }
 
 bool RightClickOpensMenu(HWND window, POINT clientPoint) {

@@ -75,8 +75,10 @@ struct MenuItem {
 };
 std::vector<MenuItem> ContextMenuItems(HWND window);
 // Chooses the item with `id` as if picked from the open menu (false when there is none):
-// WM_SYSCOMMAND follows, and returns after it has been handled.
-bool ChooseContextMenuItem(HWND window, UINT id);
+// WM_SYSCOMMAND follows, and returns after it has been handled. `whileOpen`, when given,
+// runs while the menu is open, before the choice (a window manager's close arriving
+// meanwhile, say).
+bool ChooseContextMenuItem(HWND window, UINT id, const std::function<void()>& whileOpen = nullptr);
 // Opens the context menu with a right click at `clientPoint` / the Menu key / Shift+F10
 // and closes it again at once without choosing; true when a menu opened.
 bool RightClickOpensMenu(HWND window, POINT clientPoint);

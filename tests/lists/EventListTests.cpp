@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -163,6 +165,104 @@ TEST(EventLists, NotificationWaitsForAWalkInProgressOnAnotherThread) {
     EXPECT_EQ(listener.maxInside, 1);
     EXPECT_EQ(listener.order, (std::vector<std::int32_t>{1, 2}));
 }
+
+// A listener that stays inside its first notification until released.
+struct HoldingListener : IThreadEvents {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false;
+    bool released = false;
+
+    void Hold() {
+        std::unique_lock lock(mutex);
+        if (released) {
+            return;
+        }
+        inside = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+    }
+    void WaitUntilInside() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return inside; });
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+    void OnThreadStatus(CWorkerThread*) override { Hold(); }
+    void OnThreadBegin(CWorkerThread*) override { Hold(); }
+    void OnWorkBegin(CWorkerThread*) override { Hold(); }
+    void OnThreadEnd(CWorkerThread*) override { Hold(); }
+};
+
+struct QuietListener : IThreadEvents {
+    void OnThreadStatus(CWorkerThread*) override {}
+    void OnThreadBegin(CWorkerThread*) override {}
+    void OnWorkBegin(CWorkerThread*) override {}
+    void OnThreadEnd(CWorkerThread*) override {}
+};
+
+struct NotificationCase {
+    const char* name;
+    void (CThreadEventList::*notify)(CWorkerThread*);
+};
+const NotificationCase kNotifications[] = {
+    {"Status", &CThreadEventList::NotifyThreadStatus},
+    {"Begin", &CThreadEventList::NotifyThreadBegin},
+    {"WorkBegin", &CThreadEventList::NotifyWorkBegin},
+    {"End", &CThreadEventList::NotifyThreadEnd},
+};
+
+void PrintTo(const NotificationCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnregisterDuringNotificationTest : public ::testing::TestWithParam<NotificationCase> {};
+
+TEST_P(UnregisterDuringNotificationTest, WaitsUntilTheListenerInsideHasReturned) {
+    // The listener taken out stands before the one inside, so the walk in progress never
+    // reaches an element that is gone, whatever the list does.
+    QuietListener leaving;
+    HoldingListener holding;
+    CThreadEventList list;
+    list.Register(&leaving);
+    list.Register(&holding);
+    std::thread notifying([&] { (list.*GetParam().notify)(nullptr); });
+    holding.WaitUntilInside();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool returned = false;
+    std::thread unregistering([&] {
+        EXPECT_EQ(list.Unregister(&leaving), S_OK);
+        std::lock_guard lock(mutex);
+        returned = true;
+        changed.notify_all();
+    });
+    {
+        // Not a synchronisation: the time Unregister is given to return, which it must not
+        // use while the listener is inside.
+        std::unique_lock lock(mutex);
+        EXPECT_FALSE(changed.wait_for(lock, std::chrono::milliseconds(100), [&] {
+            return returned;
+        })) << "Unregister returned while a listener was inside a notification";
+    }
+    holding.Release();
+    unregistering.join();
+    notifying.join();
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(list.Unregister(&leaving), CO_E_OBJNOTREG);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreadEvents, UnregisterDuringNotificationTest,
+                         ::testing::ValuesIn(kNotifications),
+                         [](const ::testing::TestParamInfo<NotificationCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Lock, IsReentrantForItsOwner) {
     CLock lock;

@@ -5,6 +5,8 @@
 
 #include "solver/SolverPath.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace mosaiq_test {
@@ -86,6 +88,67 @@ TEST_F(PuzzleDialogTest, HintsDoNothingDuringASolveOrOnceTheDialogCloses) {
         ASSERT_TRUE(afxtest::PressEscape(dlg.GetSafeHwnd()));
         dlg.OnHint();
         EXPECT_EQ(CurrentBoard(), stopped);
+    });
+}
+
+// Holds the first solve's worker as its work begins, before the solver has read the
+// board, until released.
+class WorkBeginHold : public IThreadEvents {
+public:
+    void OnThreadStatus(CWorkerThread*) override {}
+    void OnThreadBegin(CWorkerThread*) override {}
+    void OnWorkBegin(CWorkerThread*) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_held = !m_released;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+    void OnThreadEnd(CWorkerThread*) override {}
+    bool IsHeld() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held;
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
+TEST_F(PuzzleDialogTest, AHintAskedForDuringASolveLeavesTheNextHintOnTheSolversPath) {
+    // The solve is cancelled before its first move, so the board it leaves is the one the
+    // hint was asked for on: the next hint must still take the path's first move.
+    WorkBeginHold hold;
+    const std::vector<std::int32_t> board = NearSolvedBoard("RDRD");
+    const std::vector<std::vector<std::int32_t>> path = SolverPathBoards(board);
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        ASSERT_TRUE(dlg.LoadBoard(board.data()));
+        // After the dialog, which registered as it opened.
+        ASSERT_EQ(dlg.Solution().m_threadEvents.Register(&hold), S_OK);
+        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE));
+        const bool held = afxtest::PumpUntil([&] { return hold.IsHeld(); });
+        if (held) {
+            dlg.OnHint();
+            EXPECT_EQ(CurrentBoard(), board);
+            ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE)); // Cancel
+        }
+        hold.Release();
+        ASSERT_TRUE(held);
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        ASSERT_EQ(CurrentBoard(), board) << "the cancelled solve moved";
+
+        dlg.OnHint();
+        EXPECT_EQ(CurrentBoard(), path[1]);
+        ExpectBoardAgrees(dlg);
     });
 }
 

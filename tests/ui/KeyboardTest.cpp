@@ -38,20 +38,72 @@ TEST_F(PuzzleDialogTest, EnterAndSpaceDuringTheOpeningSolveStopNothing) {
     });
 }
 
-TEST_F(PuzzleDialogTest, SpacePressesTheFocusedButtonAndEnterTheDefaultOne) {
-    const INT_PTR result = RunDialog([&](CPuzzleDlg& dlg) {
+TEST_F(PuzzleDialogTest, SpacePressesTheFocusedButton) {
+    RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);
-        HWND hDlg = dlg.GetSafeHwnd();
         ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard("").data()));
         ASSERT_TRUE(TabTo(dlg, IDC_RESET_PUZZLE));
-        ASSERT_TRUE(afxtest::TypeKey(hDlg, ' ')); // Reset scrambles
+        ASSERT_TRUE(afxtest::TypeKey(dlg.GetSafeHwnd(), ' ')); // Reset scrambles
         EXPECT_FALSE(IsBoardSolved(g_board.get(), kCells));
         ExpectBoardAgrees(dlg);
-        // Enter, with Reset still focused, presses OK: the dialog ends.
-        ASSERT_TRUE(afxtest::TypeKey(hDlg, '\r'));
     });
-    EXPECT_EQ(result, IDOK);
 }
+
+// Enter presses the push button that has the focus; with the focus on any other control
+// it presses the default one, OK.
+struct EnterCase {
+    const char* name;
+    int focus;
+    bool endsWithOk; // otherwise the focused button acted and the dialog goes on
+};
+const EnterCase kEnterCases[] = {
+    {"OnSolve", IDC_SOLVE_PUZZLE, false},
+    {"OnReset", IDC_RESET_PUZZLE, false},
+    {"OnOk", IDOK, true},
+    {"OnAutoRun", IDC_AUTO_RUN, true},
+    {"OnPictureList", IDC_PICTURE_LIST, true},
+};
+
+void PrintTo(const EnterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EnterKeyTest : public PuzzleDialogTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterKeyTest, PressesTheFocusedPushButtonElseTheDefaultOne) {
+    const EnterCase& c = GetParam();
+    const std::vector<std::int32_t> board = NearSolvedBoard("RDRD");
+    bool solveHeld = false;
+    const INT_PTR result = RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        ASSERT_TRUE(dlg.LoadBoard(board.data()));
+        ASSERT_TRUE(TabTo(dlg, c.focus));
+        m_gate.CloseAfter(1);
+        ASSERT_TRUE(afxtest::TypeKey(dlg.GetSafeHwnd(), '\r'));
+        if (c.focus == IDC_SOLVE_PUZZLE) {
+            ASSERT_TRUE(dlg.IsSolveInProgress()) << "Solve was not pressed";
+            solveHeld = m_gate.WaitUntilHeld();
+            EXPECT_EQ(ReadControls(dlg), SolvingState(false));
+            m_gate.Open();
+            ASSERT_TRUE(WaitUntilIdle(dlg));
+            EXPECT_TRUE(IsBoardSolved(g_board.get(), kCells));
+        } else if (c.focus == IDC_RESET_PUZZLE) {
+            EXPECT_NE(CurrentBoard(), board) << "Reset did not scramble";
+            ExpectBoardAgrees(dlg);
+        } else {
+            EXPECT_EQ(CurrentBoard(), board);
+            EXPECT_FALSE(dlg.IsSolveInProgress());
+            EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_AUTO_RUN), BST_UNCHECKED);
+        }
+    });
+    EXPECT_EQ(result, c.endsWithOk ? IDOK : IDCANCEL);
+    EXPECT_EQ(solveHeld, c.focus == IDC_SOLVE_PUZZLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, EnterKeyTest, ::testing::ValuesIn(kEnterCases),
+                         [](const ::testing::TestParamInfo<EnterCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // An arrow slides the tile on the key's far side of the gap into it.
 struct ArrowCase {

@@ -7,6 +7,7 @@
 #include "platform/kernel/Kernel.h"
 #include "tests/kernel/KernelTestSupport.h"
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,6 +39,104 @@ TEST_F(PuzzleDialogTest, AStartThatFailsTheMomentASolveHasEndedLeavesTheDialogWa
         ExpectWholePicture(dlg);
     });
 }
+
+// A start whose thread cannot be created leaves the dialog as the end of a solve would:
+// Waiting under Auto-Run, whose wait then tries again, Manual otherwise.
+enum class FailedStart { Opening, AutoRunExpiry, AutoRunChecked, SolvePressed };
+
+struct FailedStartCase {
+    const char* name;
+    FailedStart start;
+    bool autoRun; // checked once the start has failed
+};
+const FailedStartCase kFailedStarts[] = {
+    {"OfTheOpeningSolve", FailedStart::Opening, true},
+    {"AtAnAutoRunExpiry", FailedStart::AutoRunExpiry, true},
+    {"OnCheckingAutoRun", FailedStart::AutoRunChecked, true},
+    {"OnPressingSolve", FailedStart::SolvePressed, false},
+};
+
+void PrintTo(const FailedStartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FailedStartTest : public PuzzleDialogTest,
+                        public ::testing::WithParamInterface<FailedStartCase> {
+protected:
+    void TearDown() override {
+        kernel::FailThreadCreationForTesting(0);
+        PuzzleDialogTest::TearDown();
+    }
+};
+
+TEST_P(FailedStartTest, LeavesTheDialogUsableAndAutoRunTryingAgain) {
+    const FailedStartCase& c = GetParam();
+    if (c.start == FailedStart::Opening) {
+        kernel::FailThreadCreationForTesting(1);
+    }
+    // The program's own Auto-Run wait.
+    RunDialog(
+        [&](CPuzzleDlg& dlg) {
+            HWND hDlg = dlg.GetSafeHwnd();
+            if (c.start != FailedStart::Opening) {
+                StopOpeningSolve(dlg, m_gate);
+                ASSERT_TRUE(dlg.LoadBoard(kNear.data()));
+                if (c.start == FailedStart::AutoRunExpiry) {
+                    ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_AUTO_RUN));
+                    ASSERT_TRUE(WaitUntilIdle(dlg));
+                }
+                kernel::FailThreadCreationForTesting(1);
+                switch (c.start) {
+                case FailedStart::AutoRunExpiry:
+                    afxtest::DeliverTimer(hDlg, dlg.TimerId());
+                    EXPECT_EQ(SelectedPicture(dlg), 1) << "the expiry did not reach its start";
+                    break;
+                case FailedStart::AutoRunChecked:
+                    ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_AUTO_RUN));
+                    break;
+                default:
+                    ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE));
+                    break;
+                }
+            }
+            kernel::FailThreadCreationForTesting(0);
+            EXPECT_FALSE(dlg.IsSolveInProgress());
+            ASSERT_EQ(ReadControls(dlg), c.autoRun ? WaitingState() : ManualState());
+            if (c.autoRun) {
+                UINT elapse = 0;
+                ASSERT_TRUE(afxtest::IsTimerArmed(hDlg, dlg.TimerId(), &elapse));
+                EXPECT_EQ(elapse, 4000u);
+            }
+
+            // And the next start works: the wait's expiry, or Solve.
+            const int picture = SelectedPicture(dlg);
+            m_gate.CloseAfter(1);
+            if (c.autoRun) {
+                afxtest::DeliverTimer(hDlg, dlg.TimerId());
+                EXPECT_EQ(SelectedPicture(dlg), picture + 1);
+            } else {
+                ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE));
+            }
+            // A new shuffle that happens to be solved makes no move to hold.
+            ASSERT_TRUE(
+                afxtest::PumpUntil([&] { return m_gate.IsHeld() || !dlg.IsSolveInProgress(); }));
+            if (m_gate.IsHeld()) {
+                EXPECT_EQ(ReadControls(dlg), SolvingState(c.autoRun));
+                ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE)); // Cancel
+                m_gate.Open();
+                ASSERT_TRUE(WaitUntilIdle(dlg));
+                EXPECT_EQ(ReadControls(dlg), ManualState());
+            } else {
+                EXPECT_TRUE(IsBoardSolved(g_board.get(), kCells));
+            }
+        },
+        0, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreadCreationFails, FailedStartTest, ::testing::ValuesIn(kFailedStarts),
+                         [](const ::testing::TestParamInfo<FailedStartCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A control the end of a manual solve enables works from the moment it shows enabled.
 struct EnabledAtTheEndCase {
@@ -149,6 +248,7 @@ TEST_F(PuzzleDialogTest, ACloseThatCannotWaitForTheWorkerEndsAndFreesNothingItMa
     dlg->Solution().m_moveEvents.Register(&stall);
     m_gate.CloseAfter(1);
     HWND hDlg = nullptr;
+    std::chrono::steady_clock::time_point closeBegan;
     const INT_PTR result = afxtest::RunModal(*dlg, [&](CDialog&) {
         StopOpeningSolve(*dlg, m_gate);
         ASSERT_TRUE(dlg->LoadBoard(ShuffledBoard(1234).data()));
@@ -156,8 +256,14 @@ TEST_F(PuzzleDialogTest, ACloseThatCannotWaitForTheWorkerEndsAndFreesNothingItMa
         ASSERT_TRUE(afxtest::ClickDlgItem(*dlg, IDC_SOLVE_PUZZLE));
         ASSERT_TRUE(afxtest::PumpUntil([&] { return stall.IsHeld(); }));
         hDlg = dlg->GetSafeHwnd();
+        closeBegan = std::chrono::steady_clock::now();
         EXPECT_TRUE(afxtest::PressEscape(hDlg));
     });
+    // A close completes within about a second however the worker stands; the margin is
+    // for a busy machine.
+    const auto closing = std::chrono::steady_clock::now() - closeBegan;
+    EXPECT_LT(closing, std::chrono::milliseconds(1000 + 1000))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(closing).count() << " ms";
     // The close is over although the worker is still held: the window is gone from the
     // screen, and the board, the tiles and the controls are all still there for it.
     EXPECT_EQ(result, IDCANCEL);

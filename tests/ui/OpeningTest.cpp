@@ -292,6 +292,35 @@ TEST_F(PuzzleDialogTest, ManyRebuildsLeaveNothingBehind) {
     });
 }
 
+// A window manager's close that reaches the dialog while its context menu is open: what
+// is chosen from the menu afterwards does nothing, and the close ends the dialog.
+class MenuDuringCloseTest : public PuzzleDialogTest, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(MenuDuringCloseTest, AChoiceAfterTheCloseBeganDoesNothing) {
+    bool boxOpened = false;
+    const INT_PTR result = RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        HWND hDlg = dlg.GetSafeHwnd();
+        const std::vector<std::int32_t> board = NearSolvedBoard("RDRD");
+        ASSERT_TRUE(dlg.LoadBoard(board.data()));
+        afxtest::OnNextModal([&](CDialog&) { boxOpened = true; });
+        EXPECT_TRUE(afxtest::ChooseContextMenuItem(
+            hDlg, GetParam(), [&] { EXPECT_TRUE(afxtest::PressCloseBox(hDlg)); }));
+        afxtest::OnNextModal(nullptr);
+        EXPECT_EQ(CurrentBoard(), board);
+    });
+    EXPECT_FALSE(boxOpened);
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuItems, MenuDuringCloseTest,
+                         ::testing::Values(UINT{IDM_ABOUTBOX}, UINT{IDM_HINT}, UINT{SC_CLOSE}),
+                         [](const ::testing::TestParamInfo<UINT>& info) {
+                             return info.param == IDM_ABOUTBOX ? std::string("About")
+                                    : info.param == IDM_HINT   ? std::string("Hint")
+                                                               : std::string("Close");
+                         });
+
 // Every way out, idle; TearDown checks that nothing of the dialog is left.
 enum class CloseWay { OkButton, Escape, CloseBox, MenuClose };
 

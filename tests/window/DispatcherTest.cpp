@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -186,6 +188,74 @@ TEST_F(DispatcherTest, AWorkerCallingBackToBackLeavesTimersAndEventsServed) {
         worker.join();
         d.KillTimer(5);
         EXPECT_TRUE(served) << fired.load() << " expiries during " << calls.load() << " calls";
+        afxtest::PressEscape(d.m_hWnd);
+    });
+}
+
+// Callers that each make one call at the same moment: starts them and returns once all
+// their calls are queued, this thread serving none of them meanwhile.
+class CallersQueuedAtOnce {
+public:
+    CallersQueuedAtOnce(CDialog& dialog, int count) : m_replies(count, -1) {
+        for (int i = 0; i < count; ++i) {
+            m_callers.emplace_back([this, &dialog, i] {
+                m_replies[i] = dialog.SendMessage(WM_TEST_THREAD, i, 0);
+                ++m_returned;
+            });
+        }
+        while (afxtest::PendingCrossThreadCalls() < count) {
+            std::this_thread::yield();
+        }
+    }
+    // Releases whatever is still queued, so no caller is left waiting.
+    ~CallersQueuedAtOnce() {
+        AfxRefuseCrossThreadCalls();
+        for (std::thread& caller : m_callers) {
+            caller.join();
+        }
+    }
+    bool AllReturned() const { return m_returned.load() == static_cast<int>(m_callers.size()); }
+    // Valid once all have returned.
+    const std::vector<LRESULT>& Replies() const { return m_replies; }
+
+private:
+    std::vector<LRESULT> m_replies;
+    std::atomic<int> m_returned{0};
+    std::vector<std::thread> m_callers;
+};
+
+constexpr int kCallersAtOnce = 20;
+
+TEST_F(DispatcherTest, CallsQueuedAtOnceAllComplete) {
+    TestDialog dialog;
+    afxtest::RunModal(dialog, [&](CDialog& d) {
+        CallersQueuedAtOnce callers(d, kCallersAtOnce);
+        ASSERT_TRUE(PumpUntil([&] { return callers.AllReturned(); }, std::chrono::seconds(10)))
+            << dialog.testMessages << " of " << kCallersAtOnce << " calls served";
+        for (int i = 0; i < kCallersAtOnce; ++i) {
+            EXPECT_EQ(callers.Replies()[i], 2 * i);
+        }
+        afxtest::PressEscape(d.m_hWnd);
+    });
+}
+
+TEST_F(DispatcherTest, ATimerIsServedBetweenTheBatchesOfCallsQueuedAtOnce) {
+    // However many calls wait, the user-interface thread serves some and then the event
+    // loop: a timer due at every turn of it fires before the last call is served.
+    TestDialog dialog;
+    std::vector<int> servedAtExpiry;
+    dialog.onTimer = [&](TestDialog& d, UINT_PTR) { servedAtExpiry.push_back(d.testMessages); };
+    afxtest::RunModal(dialog, [&](CDialog& d) {
+        d.SetTimer(6, 0, nullptr);
+        {
+            CallersQueuedAtOnce callers(d, kCallersAtOnce);
+            EXPECT_TRUE(PumpUntil([&] { return callers.AllReturned(); }, std::chrono::seconds(10)));
+        }
+        d.KillTimer(6);
+        EXPECT_TRUE(std::any_of(servedAtExpiry.begin(), servedAtExpiry.end(),
+                                [](int served) { return served > 0 && served < kCallersAtOnce; }))
+            << "no expiry between the first and the last of " << kCallersAtOnce << " calls ("
+            << servedAtExpiry.size() << " expiries)";
         afxtest::PressEscape(d.m_hWnd);
     });
 }

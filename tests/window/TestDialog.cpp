@@ -164,6 +164,7 @@ void TestDialog::OnAutoRun() {
 
 LRESULT TestDialog::OnTestThread(WPARAM wParam, LPARAM) {
     testMessageThread = std::this_thread::get_id();
+    ++testMessages;
     return static_cast<LRESULT>(wParam) * 2;
 }
 

@@ -51,6 +51,7 @@ public:
     BOOL visibleAtInit = TRUE;
     std::thread::id timerThread;
     std::thread::id testMessageThread;
+    int testMessages = 0; // WM_TEST_THREAD handled so far
     std::unique_ptr<TestTile> tile;
 
     BOOL OnInitDialog() override;
