@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QPalette>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -180,7 +181,8 @@ HBITMAP LoadPicture(QIODevice& device, int cxMax, int cyMax, std::string& reason
         return nullptr;
     }
     const QSize fitted = image.size().scaled(cxMax, cyMax, Qt::KeepAspectRatio);
-    if (fitted.width() < 5 || fitted.height() < 5) {
+    // Every tile needs a pixel of the file's own, and one on the screen.
+    if (std::min({image.width(), image.height(), fitted.width(), fitted.height()}) < 5) {
         reason = "the picture is too small to cut into 5 x 5 tiles (" + Pixels(image.size()) + ")";
         return nullptr;
     }
