@@ -115,6 +115,35 @@ int OpenRegularFile(const char* path, std::string& reason) {
     return fd;
 }
 
+// Whether every chunk of a PNG file fits in the file. The toolkit's PNG reader allocates
+// what a chunk's header declares before it reads the chunk, so a few hundred bytes could
+// declare a chunk of a gigabyte; in a file that has the bytes, a chunk is at most the file.
+bool PngChunksFit(QIODevice& device) {
+    const qint64 start = device.pos();
+    const qint64 size = device.size();
+    qint64 at = 8; // the signature
+    bool fits = true;
+    while (at < size) {
+        uchar header[8];
+        if (!device.seek(at) || device.read(reinterpret_cast<char*>(header), 8) != 8) {
+            fits = false;
+            break;
+        }
+        const quint32 length = (quint32(header[0]) << 24) | (quint32(header[1]) << 16) |
+                               (quint32(header[2]) << 8) | quint32(header[3]);
+        if (length > 0x7FFFFFFFu || at + 12 + qint64(length) > size) {
+            fits = false;
+            break;
+        }
+        at += 12 + qint64(length);
+        if (std::memcmp(header + 4, "IEND", 4) == 0) {
+            break;
+        }
+    }
+    device.seek(start);
+    return fits;
+}
+
 // Checks what the picture says of itself, then decodes its first frame, oriented.
 QImage Decode(QIODevice& device, std::string& reason) {
     QImageReader::setAllocationLimit(kAllocationLimitMib);
@@ -137,7 +166,8 @@ QImage Decode(QIODevice& device, std::string& reason) {
         return {};
     }
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
+    if ((reader.format() == "png" && !PngChunksFit(device)) || !reader.read(&image) ||
+        image.isNull()) {
         reason = "the picture is damaged or incomplete";
         return {};
     }

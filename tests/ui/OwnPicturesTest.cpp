@@ -214,6 +214,11 @@ TEST_F(OwnPicturesTest, EveryBadFileGetsItsReasonAndLeavesTheBoardAsItWas) {
     WriteAll(m_dir / "text.png", "This is a letter, not a picture.\n");
     WriteAll(m_dir / "truncated.png", good.substr(0, good.size() / 2));
     WriteAll(m_dir / "empty.png", "");
+    // Whole but for a chunk after the pixels that declares a gigabyte it does not have.
+    std::string lying = good;
+    const std::size_t iend = lying.rfind("IEND") - 4;
+    lying.insert(iend, BigEndian(0x3FFFFFFF) + "tEXt" + "Comment");
+    WriteAll(m_dir / "lying.png", lying);
     WriteAll(m_dir / "locked.png", good);
     fs::permissions(m_dir / "locked.png", fs::perms::none);
     fs::create_directory(m_dir / "folder.png");
@@ -233,6 +238,7 @@ TEST_F(OwnPicturesTest, EveryBadFileGetsItsReasonAndLeavesTheBoardAsItWas) {
         {(m_dir / "text.png").string(), formats},
         {(m_dir / "icon.ico").string(), formats},
         {(m_dir / "truncated.png").string(), "the picture is damaged or incomplete"},
+        {(m_dir / "lying.png").string(), "the picture is damaged or incomplete"},
         {(m_dir / "empty.png").string(), "the file is empty"},
         {(m_dir / "locked.png").string(), "you do not have permission to read it"},
         {(m_dir / "folder.png").string(), "it is a folder, not a picture"},
