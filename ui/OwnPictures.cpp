@@ -83,8 +83,8 @@ void CPuzzleDlg::OnOpenPicture() {
         return;
     }
     const std::string filter = AfxPictureFileFilter();
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                       filter.c_str(), this);
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(),
+                       this);
     if (dialog.DoModal() == IDOK) {
         OpenPictures({dialog.GetPathName()});
     }

@@ -203,12 +203,11 @@ int AfxMessageBox(LPCSTR lpszText, UINT nType) {
     const std::string text = lpszText != nullptr ? lpszText : "";
     return afx::OnUi<int>(IDOK, [&] {
         CWinApp* app = AfxGetApp();
-        const QString title = QString::fromUtf8(app && app->m_pszAppName ? app->m_pszAppName
-                                                                         : "Mosaiq");
+        const QString title =
+            QString::fromUtf8(app && app->m_pszAppName ? app->m_pszAppName : "Mosaiq");
         QMessageBox box((nType & MB_ICONWARNING) != 0 ? QMessageBox::Warning
                                                       : QMessageBox::Information,
-                        title, QString::fromUtf8(text), QMessageBox::Ok,
-                        afx::OwnerWidget(nullptr));
+                        title, QString::fromUtf8(text), QMessageBox::Ok, afx::OwnerWidget(nullptr));
         box.setTextFormat(Qt::PlainText);
         if (afx::BoxHook()) {
             QTimer::singleShot(0, &box, [&box] { afx::BoxHook()(box); });

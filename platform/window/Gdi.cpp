@@ -84,7 +84,6 @@ template <class Handle> std::uintptr_t Key(Handle handle) {
 // The largest bitmap the layer creates: far above any picture, well below exhausting memory.
 constexpr long long kMaxBitmapPixels = 64LL * 1024 * 1024;
 
-
 HDC NewDc(DcKind kind, HWND window, QPainter* painter) {
     auto object = std::make_unique<DcObject>();
     object->handle = NewHandle();

@@ -28,12 +28,9 @@ struct Format {
     const char* patterns;
 };
 constexpr std::array kFormats = {
-    Format{"png", "*.png"},
-    Format{"jpeg", "*.jpg;*.jpeg;*.jpe"},
-    Format{"bmp", "*.bmp"},
-    Format{"gif", "*.gif"},
-    Format{"webp", "*.webp"},
-    Format{"tiff", "*.tif;*.tiff"},
+    Format{"png", "*.png"},   Format{"jpeg", "*.jpg;*.jpeg;*.jpe"},
+    Format{"bmp", "*.bmp"},   Format{"gif", "*.gif"},
+    Format{"webp", "*.webp"}, Format{"tiff", "*.tif;*.tiff"},
 };
 constexpr char kFormatNames[] = "PNG, JPEG, BMP, GIF, WebP or TIFF";
 
@@ -151,8 +148,7 @@ QImage Decode(QIODevice& device, std::string& reason) {
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     if (!FormatRead(reader.format())) {
-        reason = std::string("it is not a picture in a format Mosaiq reads (") + kFormatNames +
-                 ")";
+        reason = std::string("it is not a picture in a format Mosaiq reads (") + kFormatNames + ")";
         return {};
     }
     const QSize declared = reader.size();
@@ -200,7 +196,8 @@ void ComposeOverBackground(QImage& image, QColor background) {
 }
 
 QColor DialogBackground() {
-    return qApp != nullptr ? QApplication::palette().color(QPalette::Window) : QColor(239, 239, 239);
+    return qApp != nullptr ? QApplication::palette().color(QPalette::Window)
+                           : QColor(239, 239, 239);
 }
 
 } // namespace
@@ -228,7 +225,8 @@ HBITMAP LoadPicture(QIODevice& device, int cxMax, int cyMax, std::string& reason
     }
     image = QImage(); // the full-size pixels go before the bitmap is made
     return NewBitmap(picture.convertToFormat(QImage::Format_RGB32),
-                     picture2x.isNull() ? QImage() : picture2x.convertToFormat(QImage::Format_RGB32));
+                     picture2x.isNull() ? QImage()
+                                        : picture2x.convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace afx

@@ -17,12 +17,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QImageWriter>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QUrl>
-#include <QFontMetrics>
-#include <QLabel>
 #include <QMoveEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -32,6 +31,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 namespace afxtest {

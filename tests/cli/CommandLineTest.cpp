@@ -315,8 +315,9 @@ TEST(SplitArguments, OptionsGoToTheToolkitAndEverythingElseIsAPictureFile) {
     // A file named like an option, after "--", is no request for help.
     const char* afterEnd[] = {"--", "--help"};
     std::FILE* out = std::tmpfile();
-    EXPECT_EQ(HandleCommandLine(afterEnd, [](const char*) { return nullptr; }, out, out,
-                                [](const std::string&) { return true; }),
+    EXPECT_EQ(HandleCommandLine(
+                  afterEnd, [](const char*) { return nullptr; }, out, out,
+                  [](const std::string&) { return true; }),
               std::optional<int>(1));
     std::fclose(out);
 }

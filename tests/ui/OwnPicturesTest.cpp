@@ -42,7 +42,8 @@ afxtest::Image Cells(int w, int h) {
     image.pixels.resize(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            image.pixels[static_cast<std::size_t>(y) * w + x] = CellColour(y * 5 / h * 5 + x * 5 / w);
+            image.pixels[static_cast<std::size_t>(y) * w + x] =
+                CellColour(y * 5 / h * 5 + x * 5 / w);
         }
     }
     return image;
@@ -108,7 +109,8 @@ protected:
         char pattern[] = "/tmp/mosaiq-own-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         m_dir = pattern;
-        fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::permissions(m_dir,
+                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         afxtest::ClearMessageBoxTexts();
     }
     void TearDown() override {
@@ -154,26 +156,28 @@ TEST_F(OwnPicturesTest, APictureOnTheCommandLineIsFittedCutAndSolvedFirst) {
         const std::string path = Picture(c.name, Cells(c.width, c.height));
         std::FILE* errors = std::tmpfile();
         ASSERT_NE(errors, nullptr);
-        RunDialog([&](CPuzzleDlg& dlg) {
-            // The opening solve is the new picture's, with Auto-Run.
-            ASSERT_TRUE(m_gate.WaitUntilHeld()) << c.name;
-            EXPECT_EQ(dlg.PictureRow(), PictureCount()) << c.name;
-            const std::vector<std::string> items =
-                afxtest::ListItems(ItemWindow(dlg, IDC_PICTURE_LIST));
-            ASSERT_EQ(items.size(), static_cast<std::size_t>(PictureCount() + 1));
-            EXPECT_EQ(items.back(), c.name);
-            EXPECT_EQ(dlg.TileWidth(), c.tileWidth) << c.name;
-            EXPECT_EQ(dlg.TileHeight(), c.tileHeight) << c.name;
-            EXPECT_EQ(ReadControls(dlg), SolvingState(true)) << c.name;
-            m_gate.Open();
-            ASSERT_TRUE(WaitUntilIdle(dlg));
-            ExpectWholePicture(dlg);
-            ExpectCellsInPlace(dlg, c.name);
-            // The window fits the picture as it fits a built-in one.
-            CRect client;
-            dlg.GetClientRect(&client);
-            EXPECT_GE(client.Width(), 5 * c.tileWidth + 2 * dlg.Margin()) << c.name;
-        }, 0, 3600 * 1000, [&](CPuzzleDlg& dlg) { dlg.SetStartupPictures({path}, errors); });
+        RunDialog(
+            [&](CPuzzleDlg& dlg) {
+                // The opening solve is the new picture's, with Auto-Run.
+                ASSERT_TRUE(m_gate.WaitUntilHeld()) << c.name;
+                EXPECT_EQ(dlg.PictureRow(), PictureCount()) << c.name;
+                const std::vector<std::string> items =
+                    afxtest::ListItems(ItemWindow(dlg, IDC_PICTURE_LIST));
+                ASSERT_EQ(items.size(), static_cast<std::size_t>(PictureCount() + 1));
+                EXPECT_EQ(items.back(), c.name);
+                EXPECT_EQ(dlg.TileWidth(), c.tileWidth) << c.name;
+                EXPECT_EQ(dlg.TileHeight(), c.tileHeight) << c.name;
+                EXPECT_EQ(ReadControls(dlg), SolvingState(true)) << c.name;
+                m_gate.Open();
+                ASSERT_TRUE(WaitUntilIdle(dlg));
+                ExpectWholePicture(dlg);
+                ExpectCellsInPlace(dlg, c.name);
+                // The window fits the picture as it fits a built-in one.
+                CRect client;
+                dlg.GetClientRect(&client);
+                EXPECT_GE(client.Width(), 5 * c.tileWidth + 2 * dlg.Margin()) << c.name;
+            },
+            0, 3600 * 1000, [&](CPuzzleDlg& dlg) { dlg.SetStartupPictures({path}, errors); });
         std::rewind(errors);
         EXPECT_EQ(std::fgetc(errors), EOF) << c.name << ": nothing to report";
         std::fclose(errors);
@@ -187,19 +191,22 @@ TEST_F(OwnPicturesTest, TwoFilesOnTheCommandLineJoinInOrderAndTheUnreadableOnesA
     const std::string missing = (m_dir / "gone\x1b.png").string();
     std::FILE* errors = std::tmpfile();
     ASSERT_NE(errors, nullptr);
-    RunDialog([&](CPuzzleDlg& dlg) {
-        ASSERT_TRUE(m_gate.WaitUntilHeld());
-        EXPECT_THAT(ListedAfterTheNine(dlg), ElementsAre("first.png", "second.bmp"));
-        EXPECT_EQ(dlg.PictureRow(), PictureCount());
-        // Once the window is up, one box names the file that could not be read.
-        ASSERT_TRUE(afxtest::PumpUntil([] { return !afxtest::MessageBoxTexts().empty(); }));
-        EXPECT_THAT(afxtest::MessageBoxTexts(),
-                    ElementsAre("Mosaiq could not open \"gone?.png\": there is no such file."));
-        EXPECT_TRUE(dlg.IsSolveInProgress());
-        StopOpeningSolve(dlg, m_gate);
-    }, 0, 3600 * 1000, [&](CPuzzleDlg& dlg) {
-        dlg.SetStartupPictures({first, missing, second}, errors);
-    });
+    RunDialog(
+        [&](CPuzzleDlg& dlg) {
+            ASSERT_TRUE(m_gate.WaitUntilHeld());
+            EXPECT_THAT(ListedAfterTheNine(dlg), ElementsAre("first.png", "second.bmp"));
+            EXPECT_EQ(dlg.PictureRow(), PictureCount());
+            // Once the window is up, one box names the file that could not be read.
+            ASSERT_TRUE(afxtest::PumpUntil([] { return !afxtest::MessageBoxTexts().empty(); }));
+            EXPECT_THAT(afxtest::MessageBoxTexts(),
+                        ElementsAre("Mosaiq could not open \"gone?.png\": there is no such file."));
+            EXPECT_TRUE(dlg.IsSolveInProgress());
+            StopOpeningSolve(dlg, m_gate);
+        },
+        0, 3600 * 1000,
+        [&](CPuzzleDlg& dlg) {
+            dlg.SetStartupPictures({first, missing, second}, errors);
+        });
     std::rewind(errors);
     char line[512] = {};
     ASSERT_NE(std::fgets(line, sizeof line, errors), nullptr);
@@ -257,7 +264,8 @@ TEST_F(OwnPicturesTest, EveryBadFileGetsItsReasonAndLeavesTheBoardAsItWas) {
     RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);
         const std::vector<std::int32_t> board = CurrentBoard();
-        const std::vector<std::string> items = afxtest::ListItems(ItemWindow(dlg, IDC_PICTURE_LIST));
+        const std::vector<std::string> items =
+            afxtest::ListItems(ItemWindow(dlg, IDC_PICTURE_LIST));
         const int bitmaps = afxtest::GetLiveObjects().bitmaps;
         for (const Case& c : cases) {
             afxtest::ClearMessageBoxTexts();
@@ -314,8 +322,9 @@ TEST_F(OwnPicturesTest, TheMenuItemAndCtrlOOpenTheFileChooserOnPictures) {
         StopOpeningSolve(dlg, m_gate);
         const HWND hDlg = dlg.GetSafeHwnd();
         const std::vector<afxtest::MenuItem> items = afxtest::ContextMenuItems(hDlg);
-        auto open = std::find_if(items.begin(), items.end(),
-                                 [](const afxtest::MenuItem& i) { return i.id == IDM_OPEN_PICTURE; });
+        auto open = std::find_if(items.begin(), items.end(), [](const afxtest::MenuItem& i) {
+            return i.id == IDM_OPEN_PICTURE;
+        });
         ASSERT_NE(open, items.end());
         EXPECT_EQ(open->text, "&Open Picture...\tCtrl+O");
         ASSERT_NE(std::next(open), items.end());

@@ -179,8 +179,7 @@ TEST(HiDpi, AUsersPictureTilePaintsFromTheFilesOwnPixels) {
         const double ratio = static_cast<double>(shot.width) / kTileW;
         if (ratio == 2) {
             for (int x = 0; x < shot.width; ++x) {
-                ASSERT_EQ(shot.At(x, shot.height / 2) & 0xFFFFFF, x % 2 == 0 ? 0u : 0xFFFFFFu)
-                    << x;
+                ASSERT_EQ(shot.At(x, shot.height / 2) & 0xFFFFFF, x % 2 == 0 ? 0u : 0xFFFFFFu) << x;
             }
         } else if (ratio == 1) {
             for (int x = 0; x < shot.width; ++x) {
