@@ -58,38 +58,15 @@ const char* ToolkitValue(std::span<const char* const> args, std::string_view nam
 }
 
 // The toolkit's options that take the next argument as their value.
+// clang-format off
 constexpr std::string_view kToolkitOptionsWithValue[] = {
-    "platform",
-    "platformpluginpath",
-    "platformtheme",
-    "plugin",
-    "qmljsdebugger",
-    "qwindowgeometry",
-    "qwindowicon",
-    "qwindowtitle",
-    "session",
-    "style",
-    "stylesheet",
-    "display",
-    "geometry",
-    "title",
-    "icon",
-    "name",
-    "visual",
-    "dialogs",
-    "fn",
-    "font",
-    "bg",
-    "background",
-    "fg",
-    "foreground",
-    "btn",
-    "button",
-    "im",
-    "inputstyle",
-    "ncols",
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
+    "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "style", "stylesheet",
+    "display", "geometry", "title", "icon", "name", "visual", "dialogs", "fn", "font",
+    "bg", "background", "fg", "foreground", "btn", "button", "im", "inputstyle", "ncols",
     "cmap",
 };
+// clang-format on
 
 bool TakesValue(std::string_view arg) {
     return std::any_of(std::begin(kToolkitOptionsWithValue), std::end(kToolkitOptionsWithValue),

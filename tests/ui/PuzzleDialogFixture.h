@@ -4,12 +4,12 @@
 // control states and to hold a solve at a chosen move.
 
 #include "board/Board.h"
-#include "board/ITileMoveEvents.h"
 #include "platform/window/Afx.h"
 #include "platform/window/TestSupport.h"
 #include "res/Resource.h"
 #include "tests/support/Boards.h"
 #include "tests/support/DialogChecks.h"
+#include "board/ITileMoveEvents.h"
 #include "ui/PuzzleDlg.h"
 
 #include <gtest/gtest.h>
