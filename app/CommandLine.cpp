@@ -12,10 +12,15 @@
 
 namespace {
 
-const char kHelp[] = R"(usage: mosaiq [--help | --version] [toolkit options]
+const char kHelp[] = R"(usage: mosaiq [--help | --version] [toolkit options] [--] [FILE...]
 
 Opens the Mosaiq puzzle window: one of nine pictures cut into a 5 x 5 sliding-tile
 puzzle, shuffled, and solved by the program itself, move by move.
+
+Each FILE is a picture of your own (PNG, JPEG, BMP, GIF, WebP or TIFF): it joins the
+picture list after the nine, and the first of them is shown (and, with Auto-Run, solved)
+first. A file that cannot be read is named on standard error with the reason, and in a
+message box once the window is up. Arguments after -- are all files.
 
   -h, --help   print this help and exit
   --version    print the version and exit
@@ -52,7 +57,44 @@ const char* ToolkitValue(std::span<const char* const> args, std::string_view nam
     return value;
 }
 
+// The toolkit's options that take the next argument as their value.
+// clang-format off
+constexpr std::string_view kToolkitOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
+    "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "style", "stylesheet",
+    "display", "geometry", "title", "icon", "name", "visual", "dialogs", "fn", "font",
+    "bg", "background", "fg", "foreground", "btn", "button", "im", "inputstyle", "ncols",
+    "cmap",
+};
+// clang-format on
+
+bool TakesValue(std::string_view arg) {
+    return std::any_of(std::begin(kToolkitOptionsWithValue), std::end(kToolkitOptionsWithValue),
+                       [&](std::string_view name) { return IsToolkitOption(arg, name); });
+}
+
 } // namespace
+
+ProgramArguments SplitArguments(int argc, char** argv) {
+    ProgramArguments split;
+    bool optionsEnded = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i == 0) {
+            split.toolkit.push_back(argv[i]);
+        } else if (optionsEnded || !arg.starts_with('-')) {
+            split.files.emplace_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else {
+            split.toolkit.push_back(argv[i]);
+            if (TakesValue(arg) && i + 1 < argc) {
+                split.toolkit.push_back(argv[++i]);
+            }
+        }
+    }
+    return split;
+}
 
 std::string WaylandSocketPath(const FnGetEnv& getEnv) {
     const char* name = getEnv("WAYLAND_DISPLAY");
@@ -202,6 +244,9 @@ std::optional<int> HandleCommandLine(std::span<const char* const> args, const Fn
                                      std::FILE* out, std::FILE* err,
                                      const FnSocketAnswers& answers) {
     for (const std::string_view arg : args) {
+        if (arg == "--") {
+            break; // files from here on
+        }
         if (arg == "--help" || arg == "-h") {
             std::fputs(kHelp, out);
             return std::fflush(out) == 0 ? 0 : 1;

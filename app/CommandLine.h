@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // Looks up an environment variable: its value, or null when it is not set.
 using FnGetEnv = std::function<const char*(const char*)>;
@@ -45,3 +46,13 @@ std::optional<std::string> DefaultPlatform(std::span<const char* const> args,
 std::optional<int> HandleCommandLine(std::span<const char* const> args, const FnGetEnv& getEnv,
                                      std::FILE* out, std::FILE* err,
                                      const FnSocketAnswers& answers = {});
+
+// The arguments split into the toolkit's (options and their values, the program's name
+// first) and the picture files to open: an argument that does not start with '-' is a file,
+// unless it is the value of a toolkit option that takes one ("-platform wayland"); after
+// "--" every argument is a file. The pointers are argv's own.
+struct ProgramArguments {
+    std::vector<char*> toolkit;
+    std::vector<std::string> files;
+};
+ProgramArguments SplitArguments(int argc, char** argv);

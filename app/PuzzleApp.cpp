@@ -16,6 +16,7 @@ BOOL CPuzzleApp::InitInstance() {
     Enable3dControls();
     {
         CPuzzleDlg dlg;
+        dlg.SetStartupPictures(m_pictureFiles);
         m_pMainWnd = &dlg;
         dlg.DoModal(); // OK and Cancel end the program alike
         m_pMainWnd = nullptr;

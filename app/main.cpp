@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/PuzzleApp.h"
 #include "platform/window/Afx.h"
 #include "res/Resources.h"
 
@@ -19,5 +20,9 @@ int main(int argc, char** argv) {
     }
     RegisterMosaiqResources();
     AfxSetDesktopFileName("io.github.vexa.Mosaiq");
-    return AfxWinMain(argc, argv);
+    // The toolkit sees its own options only; the picture files go to the dialog.
+    ProgramArguments split = SplitArguments(argc, argv);
+    theApp.SetPictureFiles(std::move(split.files));
+    split.toolkit.push_back(nullptr);
+    return AfxWinMain(static_cast<int>(split.toolkit.size() - 1), split.toolkit.data());
 }

@@ -31,3 +31,6 @@
 // The Hint item of the dialog's menu, and its text.
 #define IDM_HINT 0x0020
 #define IDS_HINT 103
+// The Open Picture item of the dialog's menu, and its text.
+#define IDM_OPEN_PICTURE 0x0030
+#define IDS_OPEN_PICTURE 104

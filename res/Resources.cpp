@@ -140,6 +140,7 @@ struct StringEntry {
 const StringEntry kStrings[] = {
     {IDS_ABOUTBOX, "&About Mosaiq..."},
     {IDS_HINT, "&Hint"},
+    {IDS_OPEN_PICTURE, "&Open Picture...\tCtrl+O"},
 };
 
 } // namespace

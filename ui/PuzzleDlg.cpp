@@ -61,6 +61,7 @@ ON_CBN_SELCHANGE(IDC_PICTURE_LIST, &CPuzzleDlg::OnSelchangePicture)
 ON_WM_TIMER()
 ON_WM_KEYDOWN()
 ON_WM_SIZE()
+ON_WM_DROPFILES()
 ON_BN_CLICKED(IDC_AUTO_RUN, &CPuzzleDlg::OnAutoRun)
 ON_MESSAGE(WM_SOLVE_BEGIN, &CPuzzleDlg::OnSolveBegin)
 ON_MESSAGE(WM_SOLVE_END, &CPuzzleDlg::OnSolveEnd)
@@ -74,6 +75,10 @@ BOOL CPuzzleDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
     if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        std::string strOpenMenu;
+        if (AfxLoadString(IDS_OPEN_PICTURE, strOpenMenu) && !strOpenMenu.empty()) {
+            pSysMenu->AppendMenu(MF_STRING, IDM_OPEN_PICTURE, strOpenMenu.c_str());
+        }
         std::string strHintMenu;
         if (AfxLoadString(IDS_HINT, strHintMenu) && !strHintMenu.empty()) {
             pSysMenu->AppendMenu(MF_STRING, IDM_HINT, strHintMenu.c_str());
@@ -94,6 +99,24 @@ BOOL CPuzzleDlg::OnInitDialog() {
         }
         pList->SelectString(0, g_pictures[0].pszCaption);
     }
+    if (!m_startupFiles.empty()) {
+        std::vector<OpenFailure> failures;
+        if (const int first = AddPictures(m_startupFiles, failures); first >= 0) {
+            if (auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_PICTURE_LIST))) {
+                pList->SetCurSel(first);
+            }
+        }
+        for (const OpenFailure& failure : failures) {
+            std::fprintf(m_pStartupErrors, "mosaiq: %s: %s\n", PrintablePath(failure.path).c_str(),
+                         failure.reason.c_str());
+        }
+        if (!failures.empty()) {
+            std::fflush(m_pStartupErrors);
+            m_strStartupFailures = FailureText(failures);
+            SetTimer(OPEN_FAILURES_TIMER_ID, 0, nullptr); // once the window is up
+        }
+    }
+    DragAcceptFiles(TRUE);
 
     BuildBoard(m_nGridSize);
     if (CWnd* pList = GetDlgItem(IDC_PICTURE_LIST)) {
@@ -166,7 +189,9 @@ void CPuzzleDlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
         // A menu left open while the close began: nothing it offers may hold the close up.
         return;
     }
-    if ((nID & 0xFFF0) == IDM_HINT) {
+    if ((nID & 0xFFF0) == IDM_OPEN_PICTURE) {
+        OnOpenPicture();
+    } else if ((nID & 0xFFF0) == IDM_HINT) {
         OnHint();
     } else if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
@@ -270,14 +295,20 @@ void CPuzzleDlg::BuildBoard(int n) {
         row = pList->GetCurSel();
     }
     // With nothing selected the list gives CB_ERR; the first picture stands in.
-    if (row < 0 || row >= PictureCount()) {
+    if (row < 0 || row >= PictureCount() + OwnPictureCount()) {
         row = 0;
     }
     m_nPictureRow = row;
-    m_bmpPicture.LoadBitmap(g_pictures[row].nBitmapId);
+    // A picture of the user's is read once, when it is opened, and cut from as it is.
+    CBitmap* pPicture = &m_bmpPicture;
+    if (row < PictureCount()) {
+        m_bmpPicture.LoadBitmap(g_pictures[row].nBitmapId);
+    } else {
+        pPicture = m_ownPictures[row - PictureCount()].bitmap.get();
+    }
 
     BITMAP bm{};
-    m_bmpPicture.GetBitmap(&bm);
+    pPicture->GetBitmap(&bm);
     SizeToPicture(bm.bmWidth, bm.bmHeight);
 
     m_nRows = n;
@@ -303,7 +334,7 @@ void CPuzzleDlg::BuildBoard(int n) {
     CDC* pDC = GetDC();
     m_pPictureDC = std::make_unique<CDC>();
     m_pPictureDC->CreateCompatibleDC(pDC);
-    m_pPictureDC->SelectObject(&m_bmpPicture);
+    m_pPictureDC->SelectObject(pPicture);
 
     for (int p = 0; p < nCells; ++p) {
         const int t = g_board[p];

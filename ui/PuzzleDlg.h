@@ -12,11 +12,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Control id of tile 0; tile t has TILE_ID_BASE + t.
 inline constexpr UINT TILE_ID_BASE = 9000;
+// The one-shot timer that shows the command line's unreadable files once the window is up.
+inline constexpr UINT_PTR OPEN_FAILURES_TIMER_ID = 0x21;
 // A slide is cut into this many steps, with a pause after each.
 inline constexpr int SLIDE_STEPS = 6;
 inline constexpr DWORD SLIDE_STEP_DELAY_MS = 10;
@@ -54,6 +58,20 @@ public:
     // move; nothing during a solve, on the whole picture or once the dialog is closing.
     void OnHint();
     void StartSolve();
+
+    // Picture files the user names (OwnPictures.cpp). Each one that can be read joins the
+    // list after the nine, in order, and the first of them is shown on a new board (with
+    // Auto-Run, solved at once); during a solve it is shown once that solve has ended, as
+    // the next picture under Auto-Run. The others are named in one message box with their
+    // reasons, and change nothing. The row of the first picture added, or -1.
+    int OpenPictures(const std::vector<std::string>& paths);
+    // Files named on the command line, opened as the dialog opens; each that cannot be
+    // read gets a line "mosaiq: FILE: reason" on `errors`, and once the window is up one
+    // message box names them all. Set before DoModal.
+    void SetStartupPictures(std::vector<std::string> paths, std::FILE* errors = stderr);
+    // Rows of the list past the nine: the user's own pictures.
+    int OwnPictureCount() const { return static_cast<int>(m_ownPictures.size()); }
+    int PictureRow() const { return m_nPictureRow; }
 
     // True from StartSolve until that solve's end step (OnSolveEnd) has run, or its
     // OnThreadEnd once the close has begun.
@@ -101,6 +119,8 @@ protected:
     LRESULT OnSolveEnd(WPARAM wParam, LPARAM lParam);
     LRESULT OnTilePlace(WPARAM wParam, LPARAM lParam);
     LRESULT OnSlideStep(WPARAM wParam, LPARAM lParam);
+    void OnDropFiles(HDROP hDropInfo);
+    void OnOpenPicture();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -122,6 +142,15 @@ private:
     bool IsAutoRunChecked();
     void EnableControl(int nID, BOOL bEnable);
     void SetControlText(int nID, LPCSTR lpszText);
+    struct OpenFailure {
+        std::string path;
+        std::string reason;
+    };
+    // Reads the files into the list; the row of the first added, or -1.
+    int AddPictures(const std::vector<std::string>& paths, std::vector<OpenFailure>& failures);
+    // The board of list row `row` now, or once the solve under way has ended.
+    void ShowOpenedPicture(int row);
+    static std::string FailureText(const std::vector<OpenFailure>& failures);
 
     HICON m_hIcon;
     std::unique_ptr<CTileButton[]> m_pTiles;
@@ -159,6 +188,18 @@ private:
     std::vector<std::int32_t> m_hintBoard;
     // The Auto-Run wait is held while the window is minimised (user-interface thread).
     bool m_bAutoRunResting = false;
+    // The user's own pictures, rows PictureCount() on of the list.
+    struct OwnPicture {
+        std::string name;
+        std::unique_ptr<CBitmap> bitmap;
+    };
+    std::vector<OwnPicture> m_ownPictures;
+    // The row to show once the solve under way has ended, or -1.
+    int m_nPendingPicture = -1;
+    std::vector<std::string> m_startupFiles;
+    std::FILE* m_pStartupErrors = stderr;
+    // What the message box after the opening names: the command line's unreadable files.
+    std::string m_strStartupFailures;
     // False once a close found a worker it could not join; what it may touch is then
     // left allocated rather than freed under it.
     bool m_bWorkersJoined;

@@ -118,6 +118,11 @@ LRESULT CPuzzleDlg::OnSolveEnd(WPARAM, LPARAM) {
         ShowIdleControls();
     }
     EndSolve();
+    // A picture opened during the solve: under Auto-Run the timer shows it next, otherwise
+    // it is shown now.
+    if (m_nPendingPicture >= 0 && !m_bAbort.load() && !IsAutoRunChecked()) {
+        ShowOpenedPicture(m_nPendingPicture);
+    }
     return 1;
 }
 
@@ -150,6 +155,15 @@ void CPuzzleDlg::OnSelchangePicture() {
 }
 
 void CPuzzleDlg::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == OPEN_FAILURES_TIMER_ID) {
+        KillTimer(OPEN_FAILURES_TIMER_ID);
+        const std::string text = std::move(m_strStartupFailures);
+        m_strStartupFailures.clear();
+        if (!text.empty() && !m_bAbort.load()) {
+            AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
+        }
+        return;
+    }
     if (nIDEvent != m_nTimerId) {
         Default();
         return;
@@ -167,6 +181,10 @@ void CPuzzleDlg::OnTimer(UINT_PTR nIDEvent) {
         int next = pList->GetCurSel() + 1;
         if (next >= pList->GetCount()) {
             next = 0;
+        }
+        if (m_nPendingPicture >= 0) {
+            next = m_nPendingPicture;
+            m_nPendingPicture = -1;
         }
         pList->SetCurSel(next);
     }

@@ -31,6 +31,16 @@ public:
     static CBitmap* FromHandle(HBITMAP hBitmap);
 
     BOOL LoadBitmap(UINT nIDResource);
+    // Reads a picture file the user named (PictureFile.cpp) and fits it, keeping its
+    // proportions, to the largest size within cxMax x cyMax, up or down: EXIF orientation
+    // applied, the first frame only, transparency over the dialogs' background. While a
+    // screen has more than one device pixel a pixel, the bitmap carries a double-size copy
+    // made from the file's own pixels where it has more than the fitted size. FALSE, with
+    // rReason saying why in a user's words ("the file is empty"), when it cannot be used:
+    // nothing is attached then. Never blocks on a pipe or a device, and refuses a picture
+    // of more than AFX_PICTURE_MAX_PIXELS pixels or a file of more than
+    // AFX_PICTURE_MAX_FILE_BYTES before reading it.
+    BOOL LoadPictureFile(LPCSTR lpszPath, int cxMax, int cyMax, std::string& rReason);
     BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
     int GetBitmap(BITMAP* pBitMap) const;
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
@@ -94,6 +104,16 @@ BOOL BitBlt(HDC hdcDest, int x, int y, int nWidth, int nHeight, HDC hdcSrc, int 
             DWORD dwRop);
 BOOL DrawEdge(HDC hDC, LPRECT lpRect, UINT nEdge, UINT nFlags);
 BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon);
+
+// ---------------------------------------------------------------------------------
+// Picture files (PictureFile.cpp)
+
+// 16 megapixels (64 MiB at 4 bytes a pixel): a 12-megapixel camera picture fits, and the
+// program's memory stays bounded whatever a file declares.
+inline constexpr long long AFX_PICTURE_MAX_PIXELS = 16LL * 1024 * 1024;
+inline constexpr long long AFX_PICTURE_MAX_FILE_BYTES = 100LL * 1024 * 1024;
+// The file chooser's filter (CFileDialog) for the formats LoadPictureFile reads here.
+std::string AfxPictureFileFilter();
 
 // ---------------------------------------------------------------------------------
 // Embedded resource files

@@ -117,6 +117,13 @@ protected:                                                                      
                          return 0;                                                                 \
                      }},
 
+// Files dropped on a window that accepts them: OnDropFiles(HDROP hDropInfo).
+#define ON_WM_DROPFILES()                                                                          \
+    AFX_MSGMAP_ENTRY{WM_DROPFILES, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {       \
+                         static_cast<ThisClass*>(t)->OnDropFiles(reinterpret_cast<HDROP>(w));      \
+                         return 0;                                                                 \
+                     }},
+
 // Any message, handled by LRESULT memberFxn(WPARAM, LPARAM).
 #define ON_MESSAGE(message, memberFxn)                                                             \
     AFX_MSGMAP_ENTRY{static_cast<UINT>(message), 0, 0, 0,                                          \

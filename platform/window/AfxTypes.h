@@ -27,6 +27,7 @@ struct HBITMAP__;
 struct HDC__;
 struct HMENU__;
 struct HINSTANCE__;
+struct HDROP__;
 using HWND = HWND__*;
 using HICON = HICON__*;
 using HCURSOR = HICON;
@@ -34,6 +35,7 @@ using HBITMAP = HBITMAP__*;
 using HDC = HDC__*;
 using HMENU = HMENU__*;
 using HINSTANCE = HINSTANCE__*;
+using HDROP = HDROP__*;
 using HGDIOBJ = void*;
 
 inline constexpr WORD LOWORD(DWORD_PTR value) {
@@ -134,6 +136,8 @@ inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_SIZE = 0x0005;
+// Files dropped on a window that accepts them (DragAcceptFiles): wParam is the HDROP.
+inline constexpr UINT WM_DROPFILES = 0x0233;
 // WM_SIZE types.
 inline constexpr UINT SIZE_RESTORED = 0;
 inline constexpr UINT SIZE_MINIMIZED = 1;
@@ -206,7 +210,7 @@ inline constexpr int IDABORT = 3;
 inline constexpr int IDC_STATIC = -1;
 inline constexpr UINT ID_HELP = 0xE146;
 
-// Menus.
+// Menus. An item's text may end in a tab and "Ctrl+" with a letter: that key chooses it.
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
 
@@ -220,6 +224,7 @@ inline constexpr DWORD WS_VSCROLL = 0x00200000;
 inline constexpr DWORD WS_SYSMENU = 0x00080000;
 inline constexpr DWORD WS_GROUP = 0x00020000;
 inline constexpr DWORD WS_TABSTOP = 0x00010000;
+inline constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
 inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 
@@ -244,6 +249,14 @@ inline constexpr DWORD SS_NOPREFIX = 0x0080;
 
 // Combo box styles.
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+
+// Message boxes.
+inline constexpr UINT MB_OK = 0x0000;
+inline constexpr UINT MB_ICONWARNING = 0x0030;
+
+// File dialogs.
+inline constexpr DWORD OFN_HIDEREADONLY = 0x0004;
+inline constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
 
 // Fonts.
 inline constexpr BYTE DEFAULT_CHARSET = 1;

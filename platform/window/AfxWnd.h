@@ -99,6 +99,8 @@ public:
     // WS_SYSMENU). bRevert TRUE restores the default menu and returns null.
     CMenu* GetSystemMenu(BOOL bRevert) const;
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+    // Top-level windows: files dropped on the window reach it as WM_DROPFILES.
+    void DragAcceptFiles(BOOL bAccept = TRUE);
 
     // Destroys the window and its child windows. CWnd objects of the layer's own (template
     // controls) go with them; the program's own CWnd objects (CButton::Create) are left
@@ -258,6 +260,40 @@ public:
 };
 
 class CStatic : public CWnd {};
+
+// ---------------------------------------------------------------------------------
+// Common dialogs and drops (Files.cpp)
+
+// The desktop's file chooser. The filter is MFC's: "Pictures (*.png;*.jpg)|*.png;*.jpg|...|"
+// pairs of a description and ';'-separated patterns. Only opening files is offered.
+class CFileDialog {
+public:
+    explicit CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt = nullptr,
+                         LPCSTR lpszFileName = nullptr, DWORD dwFlags = OFN_HIDEREADONLY,
+                         LPCSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr);
+    CFileDialog(const CFileDialog&) = delete;
+    CFileDialog& operator=(const CFileDialog&) = delete;
+
+    // IDOK with a file chosen, IDCANCEL otherwise.
+    INT_PTR DoModal();
+    std::string GetPathName() const { return m_strPathName; }
+    std::string GetFileName() const;
+
+private:
+    std::string m_strFilter;
+    std::string m_strPathName;
+    CWnd* m_pParentWnd;
+};
+
+// A message box over the application's main window (plain text, never markup), its loop
+// serving events meanwhile; MB_OK only. Returns IDOK.
+int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK);
+
+// The files of a WM_DROPFILES: iFile 0xFFFFFFFF gives their number; a null lpszFile the
+// length of file iFile's path; otherwise it is copied (cut to cch - 1 bytes) and its
+// length returned. The handle lives until DragFinish or the end of the message.
+UINT DragQueryFile(HDROP hDrop, UINT iFile, char* lpszFile, UINT cch);
+void DragFinish(HDROP hDrop);
 
 // ---------------------------------------------------------------------------------
 // Dialog templates and strings (App.cpp)

@@ -140,7 +140,13 @@ UINT_PTR PopupMenu(QWidget* owner, const std::vector<MenuEntry>& entries, QPoint
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(QString::fromStdString(entry.text));
+        // "Text\tCtrl+O": the key shows beside the text (Input.cpp makes it work).
+        const QStringList text = QString::fromStdString(entry.text).split(QLatin1Char('\t'));
+        QAction* action = menu.addAction(text.front());
+        if (text.size() > 1) {
+            action->setShortcut(QKeySequence(text.back()));
+            action->setShortcutVisibleInContextMenu(true);
+        }
         action->setData(QVariant::fromValue<qulonglong>(entry.id));
     }
     QPointer<QWidget> guard(owner);

@@ -84,19 +84,6 @@ template <class Handle> std::uintptr_t Key(Handle handle) {
 // The largest bitmap the layer creates: far above any picture, well below exhausting memory.
 constexpr long long kMaxBitmapPixels = 64LL * 1024 * 1024;
 
-HBITMAP NewBitmap(QImage image, QImage image2x = QImage()) {
-    auto object = std::make_unique<BitmapObject>();
-    object->handle = NewHandle();
-    object->image = std::make_shared<QImage>(std::move(image));
-    if (!image2x.isNull()) {
-        object->image2x = std::make_shared<QImage>(std::move(image2x));
-    }
-    const std::uintptr_t handle = object->handle;
-    Bitmaps().emplace(handle, std::move(object));
-    ++LiveCounters().bitmaps;
-    return reinterpret_cast<HBITMAP>(handle);
-}
-
 HDC NewDc(DcKind kind, HWND window, QPainter* painter) {
     auto object = std::make_unique<DcObject>();
     object->handle = NewHandle();
@@ -201,6 +188,19 @@ void DrawLine(QPainter& painter, const QColor& color, int x1, int y1, int x2, in
 }
 
 } // namespace
+
+HBITMAP NewBitmap(QImage image, QImage image2x) {
+    auto object = std::make_unique<BitmapObject>();
+    object->handle = NewHandle();
+    object->image = std::make_shared<QImage>(std::move(image));
+    if (!image2x.isNull()) {
+        object->image2x = std::make_shared<QImage>(std::move(image2x));
+    }
+    const std::uintptr_t handle = object->handle;
+    Bitmaps().emplace(handle, std::move(object));
+    ++LiveCounters().bitmaps;
+    return reinterpret_cast<HBITMAP>(handle);
+}
 
 BitmapObject* LookupBitmap(HGDIOBJ handle) {
     auto it = Bitmaps().find(Key(handle));

@@ -48,6 +48,25 @@ bool PressFocusedButton(QObject* watched, const QKeyEvent& key, Qt::KeyboardModi
     return true;
 }
 
+// Ctrl and a letter chooses the dialog's menu item whose text ends in "\tCtrl+" and that
+// letter, wherever the focus is.
+bool ChooseMenuItemByKey(HWND hwnd, UINT letter) {
+    WindowObject* object = Lookup(hwnd);
+    if (object == nullptr || !object->systemMenu || !object->widget ||
+        !object->widget->isEnabled()) {
+        return false;
+    }
+    const std::string key = std::string("\tCtrl+") + static_cast<char>(letter);
+    for (const MenuEntry& entry : object->systemMenu->entries) {
+        if (!(entry.flags & MF_SEPARATOR) && entry.text.ends_with(key)) {
+            const UINT_PTR id = entry.id;
+            CallSafely([&] { Send(object, WM_SYSCOMMAND, id, 0); });
+            return true;
+        }
+    }
+    return false;
+}
+
 // Arrow keys and plain letters go to a dialog that handles WM_KEYDOWN before the focused
 // control sees them (buttons would move the focus with the arrows); a drop-down list with
 // the focus keeps them.
@@ -63,10 +82,13 @@ protected:
             return true;
         }
         const UINT vk = VirtualKey(key);
+        auto* dialog = dynamic_cast<DialogWidget*>(static_cast<QWidget*>(watched)->window());
+        if (vk >= 'A' && vk <= 'Z' && modifiers == Qt::ControlModifier && dialog != nullptr) {
+            return ChooseMenuItemByKey(dialog->Handle(), vk);
+        }
         if (vk == 0 || modifiers != Qt::NoModifier) {
             return false;
         }
-        auto* dialog = dynamic_cast<DialogWidget*>(static_cast<QWidget*>(watched)->window());
         if (dialog == nullptr || qobject_cast<QComboBox*>(QApplication::focusWidget()) != nullptr) {
             return false;
         }

@@ -12,9 +12,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QImageWriter>
 #include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QMoveEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -24,6 +31,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 namespace afxtest {
@@ -125,10 +133,62 @@ void RunNextScript(CDialog& dialog) {
     });
 }
 
+struct BoxLog {
+    std::vector<std::string> texts;
+    std::function<void(const std::string&)> script;
+};
+
+BoxLog& Boxes() {
+    static BoxLog log;
+    return log;
+}
+
+void SeeMessageBox(QMessageBox& box) {
+    const std::string text = box.text().toStdString();
+    Boxes().texts.push_back(text);
+    std::function<void(const std::string&)> script = std::move(Boxes().script);
+    Boxes().script = nullptr;
+    if (script) {
+        afx::CallSafely([&] { script(text); });
+    }
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok); ok != nullptr && box.isVisible()) {
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+    if (box.isVisible()) {
+        box.done(QMessageBox::Ok);
+    }
+}
+
+std::function<std::string(const std::vector<std::string>&)>& NextFileChoice() {
+    static std::function<std::string(const std::vector<std::string>&)> choose;
+    return choose;
+}
+
+void SeeFileDialog(QFileDialog& dialog) {
+    auto choose = std::move(NextFileChoice());
+    NextFileChoice() = nullptr;
+    std::string path;
+    if (choose) {
+        std::vector<std::string> filters;
+        for (const QString& filter : dialog.nameFilters()) {
+            filters.push_back(filter.toStdString());
+        }
+        afx::CallSafely([&] { path = choose(filters); });
+    }
+    if (path.empty()) {
+        dialog.reject();
+        return;
+    }
+    dialog.selectFile(QFile::decodeName(path.c_str()));
+    static_cast<QDialog&>(dialog).accept(); // QFileDialog checks the choice first
+}
+
 } // namespace
 
 void InitTestApplication() {
     afx::SetModalLoopHook(&RunNextScript);
+    afx::SetMessageBoxHook(&SeeMessageBox);
+    afx::SetFileDialogHook(&SeeFileDialog);
     if (afx::UiStarted()) {
         return;
     }
@@ -429,6 +489,69 @@ bool ShiftF10OpensMenu(HWND window) {
         return false;
     }
     return TriggerMenu([&] { QTest::keyClick(widget, Qt::Key_F10, Qt::ShiftModifier); }, 0);
+}
+
+bool TypeControlKey(HWND window, UINT letter) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || !widget->isVisible() || letter < 'A' || letter > 'Z') {
+        return false;
+    }
+    QWidget* target = widget->focusWidget() != nullptr ? widget->focusWidget() : widget;
+    QTest::keyClick(target, static_cast<Qt::Key>(Qt::Key_A + (letter - 'A')), Qt::ControlModifier);
+    return true;
+}
+
+void OnNextMessageBox(std::function<void(const std::string& text)> script) {
+    Boxes().script = std::move(script);
+}
+
+std::vector<std::string> MessageBoxTexts() {
+    return Boxes().texts;
+}
+
+void ClearMessageBoxTexts() {
+    Boxes().texts.clear();
+}
+
+void OnNextFileDialog(std::function<std::string(const std::vector<std::string>& filters)> choose) {
+    NextFileChoice() = std::move(choose);
+}
+
+bool DropFiles(HWND window, const std::vector<std::string>& paths) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || !widget->isVisible()) {
+        return false;
+    }
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) {
+        urls << QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
+    }
+    data.setUrls(urls);
+    const QPoint at = widget->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &drop);
+    if (!drop.isAccepted()) {
+        return false;
+    }
+    PumpPending();
+    return true;
+}
+
+bool SavePicture(const Image& image, const std::string& path, const char* format) {
+    QImage picture(image.width, image.height, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+        std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width,
+                    image.width, line);
+    }
+    QImageWriter writer(QFile::decodeName(path.c_str()), format);
+    return writer.write(picture);
 }
 
 void DeliverTimer(HWND window, UINT_PTR nIDEvent) {

@@ -85,6 +85,30 @@ bool RightClickOpensMenu(HWND window, POINT clientPoint);
 bool MenuKeyOpensMenu(HWND window);
 bool ShiftF10OpensMenu(HWND window);
 
+// Ctrl and a letter typed into the window, as TypeKey types it.
+bool TypeControlKey(HWND window, UINT letter);
+
+// Message boxes (AfxMessageBox): each one shown is seen by the harness once it is up, its
+// text recorded, the script OnNextMessageBox set (if any) run while it is shown, then its
+// OK button clicked.
+void OnNextMessageBox(std::function<void(const std::string& text)> script);
+std::vector<std::string> MessageBoxTexts();
+void ClearMessageBoxTexts();
+
+// The file chooser (CFileDialog): once it is up, `choose` gets its name filters ("Pictures
+// (*.png *.jpg)", ...) and gives the file to choose, or an empty string to cancel it. A
+// chooser with no script waiting is cancelled.
+void OnNextFileDialog(std::function<std::string(const std::vector<std::string>& filters)> choose);
+
+// Local files dragged onto the window and dropped, as a file manager drops them: false
+// when the window does not take them. The drop's handling has run when it returns.
+bool DropFiles(HWND window, const std::vector<std::string>& paths);
+
+// Writes the pixels (0xAARRGGBB) to a picture file in the toolkit's format ("png", "bmp",
+// "jpeg", "gif", ...); false on failure.
+struct Image;
+bool SavePicture(const Image& image, const std::string& path, const char* format = "png");
+
 // Timers.
 void DeliverTimer(HWND window, UINT_PTR nIDEvent); // WM_TIMER as if the timer fired
 bool IsTimerArmed(HWND window, UINT_PTR nIDEvent, UINT* pElapse = nullptr);

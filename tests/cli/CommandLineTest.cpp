@@ -275,3 +275,51 @@ TEST(CommandLine, WithADisplayTheWindowOpensAndNothingIsPrinted) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SplitArguments, OptionsGoToTheToolkitAndEverythingElseIsAPictureFile) {
+    struct Case {
+        std::vector<std::string> args; // after the program's name
+        std::vector<std::string> toolkit;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {{}, {}, {}},
+        {{"a.png", "b.jpg"}, {}, {"a.png", "b.jpg"}},
+        {{"-platform", "wayland", "a.png"}, {"-platform", "wayland"}, {"a.png"}},
+        {{"--display", ":3", "-reverse", "a.png"}, {"--display", ":3", "-reverse"}, {"a.png"}},
+        {{"-style=fusion", "photo"}, {"-style=fusion"}, {"photo"}},
+        {{"a.png", "--", "-platform", "--", "--help"}, {}, {"a.png", "-platform", "--", "--help"}},
+        {{"-", "-x"}, {"-", "-x"}, {}},
+        {{"-platform"}, {"-platform"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> storage = {"mosaiq"};
+        storage.insert(storage.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : storage) {
+            argv.push_back(arg.data());
+        }
+        const ProgramArguments split = SplitArguments(static_cast<int>(argv.size()), argv.data());
+        std::vector<std::string> toolkit(split.toolkit.begin(), split.toolkit.end());
+        std::vector<std::string> expected = {"mosaiq"};
+        expected.insert(expected.end(), c.toolkit.begin(), c.toolkit.end());
+        std::string label;
+        for (const std::string& arg : c.args) {
+            label += arg + " ";
+        }
+        EXPECT_EQ(toolkit, expected) << label;
+        EXPECT_EQ(split.files, c.files) << label;
+    }
+    // A file named like an option, after "--", is no request for help.
+    const char* afterEnd[] = {"--", "--help"};
+    std::FILE* out = std::tmpfile();
+    EXPECT_EQ(HandleCommandLine(
+                  afterEnd, [](const char*) { return nullptr; }, out, out,
+                  [](const std::string&) { return true; }),
+              std::optional<int>(1));
+    std::fclose(out);
+}
+
+} // namespace

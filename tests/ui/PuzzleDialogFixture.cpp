@@ -99,8 +99,12 @@ void PuzzleDialogTest::TearDown() {
 }
 
 INT_PTR PuzzleDialogTest::RunDialog(const std::function<void(CPuzzleDlg&)>& script,
-                                    DWORD slideDelay, std::optional<UINT> autoRunDelay) {
+                                    DWORD slideDelay, std::optional<UINT> autoRunDelay,
+                                    const std::function<void(CPuzzleDlg&)>& before) {
     CPuzzleDlg dlg;
+    if (before) {
+        before(dlg);
+    }
     dlg.SetSlideStepDelay(slideDelay);
     if (autoRunDelay) {
         dlg.SetAutoRunDelay(*autoRunDelay);

@@ -82,8 +82,10 @@ protected:
     // Slides have no pauses unless `slideDelay` says otherwise; the Auto-Run wait is an
     // hour unless changed, so expiries happen only when a test delivers them (none: the
     // dialog's own).
+    // `before` runs on the dialog before DoModal (to set what it opens with).
     INT_PTR RunDialog(const std::function<void(CPuzzleDlg&)>& script, DWORD slideDelay = 0,
-                      std::optional<UINT> autoRunDelay = 3600 * 1000);
+                      std::optional<UINT> autoRunDelay = 3600 * 1000,
+                      const std::function<void(CPuzzleDlg&)>& before = {});
 
     // The gate is registered on every dialog RunDialog opens.
     MoveGate m_gate;

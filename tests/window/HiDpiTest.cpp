@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 using namespace wintest;
 
@@ -130,6 +133,65 @@ TEST(HiDpi, TilePaintsFromTheSourceThatSuitsTheScreen) {
         tile.DestroyWindow();
         afxtest::PressEscape(d.m_hWnd);
     });
+}
+
+// A picture file of the user's with more pixels than it shows: on a screen of two device
+// pixels a pixel its tiles show the file's own pixels (stripes one pixel wide), at one the
+// picture scaled down (the stripes blended).
+TEST(HiDpi, AUsersPictureTilePaintsFromTheFilesOwnPixels) {
+    SetUpWindowTests();
+    afxtest::Image stripes;
+    stripes.width = 1280;
+    stripes.height = 960;
+    for (int y = 0; y < stripes.height; ++y) {
+        for (int x = 0; x < stripes.width; ++x) {
+            stripes.pixels.push_back(x % 2 == 0 ? 0xFF000000u : 0xFFFFFFFFu);
+        }
+    }
+    const std::string path = "/tmp/mosaiq-hidpi-stripes-" + std::to_string(::getpid()) + ".png";
+    ASSERT_TRUE(afxtest::SavePicture(stripes, path));
+    TestDialog dialog;
+    afxtest::RunModal(dialog, [&](CDialog& d) {
+        CBitmap picture;
+        std::string reason;
+        ASSERT_TRUE(picture.LoadPictureFile(path.c_str(), 640, 480, reason)) << reason;
+        CDC* windowDc = d.GetDC();
+        CDC pictureDc;
+        pictureDc.CreateCompatibleDC(windowDc);
+        pictureDc.SelectObject(&picture);
+        CBitmap tileImage;
+        ASSERT_TRUE(tileImage.CreateCompatibleBitmap(windowDc, kTileW, kTileH));
+        {
+            CDC tileDc;
+            tileDc.CreateCompatibleDC(windowDc);
+            CBitmap* old = tileDc.SelectObject(&tileImage);
+            tileDc.BitBlt(0, 0, kTileW, kTileH, &pictureDc, 100, 100, SRCCOPY);
+            tileDc.SelectObject(old);
+        }
+        d.ReleaseDC(windowDc);
+        TestTile tile;
+        tile.raised = FALSE;
+        ASSERT_TRUE(tile.Create("07", WS_CHILD | BS_OWNERDRAW | BS_BITMAP,
+                                CRect(10, 10, 10 + kTileW, 10 + kTileH), &d, 9101));
+        tile.ShowWindow(SW_SHOWNORMAL);
+        tile.SetBitmap(tileImage);
+        const afxtest::Image shot = afxtest::GrabWindow(tile.m_hWnd);
+        const double ratio = static_cast<double>(shot.width) / kTileW;
+        if (ratio == 2) {
+            for (int x = 0; x < shot.width; ++x) {
+                ASSERT_EQ(shot.At(x, shot.height / 2) & 0xFFFFFF, x % 2 == 0 ? 0u : 0xFFFFFFu) << x;
+            }
+        } else if (ratio == 1) {
+            for (int x = 0; x < shot.width; ++x) {
+                const int level = Channel(shot.At(x, shot.height / 2), 0);
+                ASSERT_GT(level, 64) << x;
+                ASSERT_LT(level, 192) << x;
+            }
+        }
+        tile.DestroyWindow();
+        afxtest::PressEscape(d.m_hWnd);
+    });
+    std::remove(path.c_str());
 }
 
 } // namespace

@@ -23,6 +23,9 @@
 #include <vector>
 
 class QEventLoop;
+class QFileDialog;
+class QIODevice;
+class QMessageBox;
 class QTimer;
 class QIcon;
 
@@ -272,11 +275,26 @@ struct DcObject {
 };
 
 BitmapObject* LookupBitmap(HGDIOBJ handle);
+// A new bitmap of the image (32 bits a pixel), with its double-size copy or none.
+HBITMAP NewBitmap(QImage image, QImage image2x = QImage());
 DcObject* LookupDc(HDC handle);
 // A DC that paints with the given painter (owner draw, WM_PAINT); delete it with DeleteDC.
 HDC CreatePaintDc(HWND window, QPainter* painter);
 // The icon behind a handle, or null.
 const QIcon* LookupIcon(HICON icon);
+
+// ---- Picture files, file chooser, message boxes and drops (PictureFile.cpp, Files.cpp)
+
+// CBitmap::LoadPictureFile past the opening of the file: the picture read from the device,
+// fitted into cxMax x cyMax, as a new bitmap; null with the reason when it cannot be used.
+HBITMAP LoadPicture(QIODevice& device, int cxMax, int cyMax, std::string& reason);
+// Test seams: called once the file chooser or the message box is shown, inside its loop.
+using FileDialogHook = std::function<void(QFileDialog&)>;
+void SetFileDialogHook(FileDialogHook hook);
+using MessageBoxHook = std::function<void(QMessageBox&)>;
+void SetMessageBoxHook(MessageBoxHook hook);
+// Sends WM_DROPFILES with these files to the window; its handle lives for the message.
+void SendDroppedFiles(HWND hwnd, std::vector<std::string> files);
 
 } // namespace afx
 

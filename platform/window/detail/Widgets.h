@@ -30,6 +30,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     // Minimised and shown again: WM_SIZE with SIZE_MINIMIZED / SIZE_RESTORED.
     void changeEvent(QEvent* event) override;
+    // Local files dropped on a window that accepts them: WM_DROPFILES (Files.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     HWND m_hwnd;
