@@ -24,9 +24,9 @@ constexpr int kControlsBelowPicture[] = {IDOK, IDC_SOLVE_PUZZLE, IDC_RESET_PUZZL
 } // namespace
 
 CPuzzleDlg::CPuzzleDlg(CWnd* pParent)
-    : CDialog(IDD, pParent), m_hIcon(nullptr), m_nGridSize(5), m_nBlankPos(0), m_nRows(0),
-      m_nCols(0), m_nTileHeight(0), m_nTileWidth(0), m_nGap(0), m_nMargin(10), m_nTimerId(0),
-      m_bWholeShown(true), m_bAnimate(true), m_bAbort(false), m_nAutoRunDelay(4000),
+    : CDialog(IDD, pParent), m_hIcon(nullptr), m_nGridSize(DEFAULT_GRID_SIZE), m_nBlankPos(0),
+      m_nRows(0), m_nCols(0), m_nTileHeight(0), m_nTileWidth(0), m_nGap(0), m_nMargin(10),
+      m_nTimerId(0), m_bWholeShown(true), m_bAnimate(true), m_bAbort(false), m_nAutoRunDelay(4000),
       m_nSlideStepDelay(SLIDE_STEP_DELAY_MS), m_bSolveInProgress(false), m_nPictureRow(0),
       m_bWorkersJoined(true) {
     m_hIcon = ::LoadIcon(AfxFindResourceHandle(MAKEINTRESOURCE(IDR_MAINFRAME), RT_GROUP_ICON),
@@ -74,6 +74,21 @@ BOOL CPuzzleDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
     if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        std::string strSizeMenu;
+        CMenu sizeMenu;
+        if (AfxLoadString(IDS_SIZE, strSizeMenu) && sizeMenu.CreatePopupMenu()) {
+            for (int n = MIN_GRID_SIZE; n <= MAX_GRID_SIZE; ++n) {
+                const std::string text = std::to_string(n) + " x " + std::to_string(n);
+                sizeMenu.AppendMenu(MF_STRING, GridSizeCommand(n), text.c_str());
+            }
+            if (pSysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sizeMenu.m_hMenu),
+                                     strSizeMenu.c_str())) {
+                sizeMenu.Detach();
+            }
+            pSysMenu->CheckMenuRadioItem(GridSizeCommand(MIN_GRID_SIZE),
+                                         GridSizeCommand(MAX_GRID_SIZE),
+                                         GridSizeCommand(m_nGridSize), MF_BYCOMMAND);
+        }
         std::string strHintMenu;
         if (AfxLoadString(IDS_HINT, strHintMenu) && !strHintMenu.empty()) {
             pSysMenu->AppendMenu(MF_STRING, IDM_HINT, strHintMenu.c_str());
@@ -164,6 +179,9 @@ void CPuzzleDlg::SizeToPicture(int w, int h) {
 void CPuzzleDlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
     if ((nID & 0xFFF0) == IDM_HINT) {
         OnHint();
+    } else if ((nID & 0xFFF0) >= GridSizeCommand(MIN_GRID_SIZE) &&
+               (nID & 0xFFF0) <= GridSizeCommand(MAX_GRID_SIZE)) {
+        ChooseGridSize(static_cast<int>(((nID & 0xFFF0) - IDM_SIZE_BASE) / 16));
     } else if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();

@@ -2,11 +2,11 @@
 // The puzzle dialog: the tiles of the chosen picture above a row of controls, the
 // solver's worker thread, and the controls that start, cancel and repeat its solves.
 
+#include "board/ITileMoveEvents.h"
 #include "platform/window/Afx.h"
 #include "res/Resource.h"
 #include "solver/SolverPath.h"
 #include "threads/IThreadEvents.h"
-#include "board/ITileMoveEvents.h"
 #include "threads/TileSolution.h"
 #include "ui/TileButton.h"
 
@@ -22,6 +22,16 @@ inline constexpr int SLIDE_STEPS = 6;
 inline constexpr DWORD SLIDE_STEP_DELAY_MS = 10;
 // How long the close waits for a cancelled solve to wind down and its worker to end.
 inline constexpr DWORD CLOSE_WAIT_MS = 1000;
+
+// The board sizes a user can choose, a side of MIN_GRID_SIZE .. MAX_GRID_SIZE cells;
+// the dialog opens with DEFAULT_GRID_SIZE.
+inline constexpr int MIN_GRID_SIZE = 3;
+inline constexpr int MAX_GRID_SIZE = 6;
+inline constexpr int DEFAULT_GRID_SIZE = 5;
+// The Size submenu's item of an n x n board.
+constexpr UINT GridSizeCommand(int n) {
+    return IDM_SIZE_BASE + 16 * static_cast<UINT>(n);
+}
 
 enum SlideDirection { SLIDE_UP = 0, SLIDE_DOWN = 1, SLIDE_LEFT = 2, SLIDE_RIGHT = 3 };
 
@@ -53,6 +63,10 @@ public:
     // Slides the one tile the solver would move first from the current board, as a hand
     // move; nothing during a solve, on the whole picture or once the dialog is closing.
     void OnHint();
+    // Rebuilds the current picture's board, newly shuffled, at n x n, and keeps that size
+    // for every later board; nothing while the picture cannot be changed either (during a
+    // solve, Auto-Run's wait, the close), or for a size outside the Size submenu.
+    void ChooseGridSize(int n);
     void StartSolve();
 
     // True from StartSolve until that solve's end step (OnSolveEnd) has run, or its
@@ -118,6 +132,8 @@ private:
     void EndSolve();
     bool IsAutoRunChecked();
     void EnableControl(int nID, BOOL bEnable);
+    // The picture list and the Size submenu's items, enabled and disabled together.
+    void EnablePictureChoice(BOOL bEnable);
     void SetControlText(int nID, LPCSTR lpszText);
 
     HICON m_hIcon;

@@ -54,6 +54,16 @@ void CPuzzleDlg::SetControlText(int nID, LPCSTR lpszText) {
     }
 }
 
+void CPuzzleDlg::EnablePictureChoice(BOOL bEnable) {
+    EnableControl(IDC_PICTURE_LIST, bEnable);
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        for (int n = MIN_GRID_SIZE; n <= MAX_GRID_SIZE; ++n) {
+            pSysMenu->EnableMenuItem(GridSizeCommand(n),
+                                     MF_BYCOMMAND | (bEnable ? MF_ENABLED : MF_GRAYED));
+        }
+    }
+}
+
 bool CPuzzleDlg::IsAutoRunChecked() {
     return IsDlgButtonChecked(IDC_AUTO_RUN) == BST_CHECKED;
 }
@@ -86,7 +96,7 @@ LRESULT CPuzzleDlg::OnSolveBegin(WPARAM, LPARAM) {
     if (!m_bAbort.load()) {
         EnableControl(IDOK, FALSE);
         EnableControl(IDC_RESET_PUZZLE, FALSE);
-        EnableControl(IDC_PICTURE_LIST, FALSE);
+        EnablePictureChoice(FALSE);
         SetControlText(IDC_SOLVE_PUZZLE, "Cancel");
     }
     return 1;
@@ -122,7 +132,7 @@ LRESULT CPuzzleDlg::OnSolveEnd(WPARAM, LPARAM) {
             }
         } else {
             EnableControl(IDC_RESET_PUZZLE, TRUE);
-            EnableControl(IDC_PICTURE_LIST, TRUE);
+            EnablePictureChoice(TRUE);
         }
     }
     EndSolve();
@@ -138,6 +148,20 @@ void CPuzzleDlg::OnSelchangePicture() {
         return;
     }
     BuildBoard(m_nGridSize);
+}
+
+void CPuzzleDlg::ChooseGridSize(int n) {
+    const CWnd* pList = GetDlgItem(IDC_PICTURE_LIST);
+    if (n < MIN_GRID_SIZE || n > MAX_GRID_SIZE || IsSolveInProgress() || m_bAbort.load() ||
+        (pList != nullptr && !pList->IsWindowEnabled())) {
+        return;
+    }
+    m_nGridSize = n;
+    BuildBoard(m_nGridSize);
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        pSysMenu->CheckMenuRadioItem(GridSizeCommand(MIN_GRID_SIZE), GridSizeCommand(MAX_GRID_SIZE),
+                                     GridSizeCommand(n), MF_BYCOMMAND);
+    }
 }
 
 void CPuzzleDlg::OnTimer(UINT_PTR nIDEvent) {
@@ -191,10 +215,10 @@ void CPuzzleDlg::OnAutoRun() {
     }
     if (IsAutoRunChecked()) {
         EnableControl(IDC_RESET_PUZZLE, FALSE);
-        EnableControl(IDC_PICTURE_LIST, FALSE);
+        EnablePictureChoice(FALSE);
         OnSolvePuzzle();
     } else {
         EnableControl(IDC_RESET_PUZZLE, TRUE);
-        EnableControl(IDC_PICTURE_LIST, TRUE);
+        EnablePictureChoice(TRUE);
     }
 }

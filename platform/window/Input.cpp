@@ -28,11 +28,14 @@ UINT VirtualKey(const QKeyEvent& key) {
         if (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) {
             return static_cast<UINT>('A' + (key.key() - Qt::Key_A));
         }
+        if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9) {
+            return static_cast<UINT>('0' + (key.key() - Qt::Key_0));
+        }
         return 0;
     }
 }
 
-// Arrow keys and plain letters go to a dialog that handles WM_KEYDOWN before the focused
+// Arrow keys, plain letters and digits go to a dialog that handles WM_KEYDOWN before the focused
 // control sees them (buttons would move the focus with the arrows); a drop-down list with
 // the focus keeps them.
 class DialogKeys : public QObject {

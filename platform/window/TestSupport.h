@@ -69,13 +69,20 @@ bool PressCloseBox(HWND window);
 
 // The context menu standing in for the system menu.
 struct MenuItem {
-    UINT id = 0; // 0 for a separator
+    UINT id = 0; // 0 for a separator or a submenu
     std::string text;
     bool separator = false;
+    bool enabled = true;
+    bool checked = false;
+    bool radio = false;
+    std::vector<MenuItem> items; // a submenu's items
 };
 std::vector<MenuItem> ContextMenuItems(HWND window);
-// Chooses the item with `id` as if picked from the open menu (false when there is none):
-// WM_SYSCOMMAND follows, and returns after it has been handled.
+// The item with `id`, in the menu or one of its submenus; null when there is none.
+const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id);
+// Chooses the item with `id`, in the menu or a submenu, as if picked from the open menu
+// (false when there is none, or it is disabled and so cannot be picked): WM_SYSCOMMAND
+// follows, and returns after it has been handled.
 bool ChooseContextMenuItem(HWND window, UINT id);
 // Opens the context menu with a right click at `clientPoint` / the Menu key / Shift+F10
 // and closes it again at once without choosing; true when a menu opened.
