@@ -64,8 +64,8 @@ public:
     // move; nothing during a solve, on the whole picture or once the dialog is closing.
     void OnHint();
     // Rebuilds the current picture's board, newly shuffled, at n x n, and keeps that size
-    // for every later board; nothing while the picture cannot be changed either (during a
-    // solve, Auto-Run's wait, the close), or for a size outside the Size submenu.
+    // for every later board; under Auto-Run the new board is solved at once. Nothing during
+    // a solve or the close, or for a size outside the Size submenu.
     void ChooseGridSize(int n);
     void StartSolve();
 
@@ -132,8 +132,8 @@ private:
     void EndSolve();
     bool IsAutoRunChecked();
     void EnableControl(int nID, BOOL bEnable);
-    // The picture list and the Size submenu's items, enabled and disabled together.
-    void EnablePictureChoice(BOOL bEnable);
+    // The Size submenu's items: disabled during a solve.
+    void EnableSizeItems(BOOL bEnable);
     void SetControlText(int nID, LPCSTR lpszText);
 
     HICON m_hIcon;

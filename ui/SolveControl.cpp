@@ -54,8 +54,7 @@ void CPuzzleDlg::SetControlText(int nID, LPCSTR lpszText) {
     }
 }
 
-void CPuzzleDlg::EnablePictureChoice(BOOL bEnable) {
-    EnableControl(IDC_PICTURE_LIST, bEnable);
+void CPuzzleDlg::EnableSizeItems(BOOL bEnable) {
     if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
         for (int n = MIN_GRID_SIZE; n <= MAX_GRID_SIZE; ++n) {
             pSysMenu->EnableMenuItem(GridSizeCommand(n),
@@ -96,7 +95,8 @@ LRESULT CPuzzleDlg::OnSolveBegin(WPARAM, LPARAM) {
     if (!m_bAbort.load()) {
         EnableControl(IDOK, FALSE);
         EnableControl(IDC_RESET_PUZZLE, FALSE);
-        EnablePictureChoice(FALSE);
+        EnableControl(IDC_PICTURE_LIST, FALSE);
+        EnableSizeItems(FALSE);
         SetControlText(IDC_SOLVE_PUZZLE, "Cancel");
     }
     return 1;
@@ -123,6 +123,7 @@ LRESULT CPuzzleDlg::OnSolveEnd(WPARAM, LPARAM) {
     if (!m_bAbort.load()) {
         UpdateSolvedDisplay();
         EnableControl(IDOK, TRUE);
+        EnableSizeItems(TRUE);
         SetControlText(IDC_SOLVE_PUZZLE, "Solve");
         if (IsAutoRunChecked()) {
             if (IsIconic()) {
@@ -132,7 +133,7 @@ LRESULT CPuzzleDlg::OnSolveEnd(WPARAM, LPARAM) {
             }
         } else {
             EnableControl(IDC_RESET_PUZZLE, TRUE);
-            EnablePictureChoice(TRUE);
+            EnableControl(IDC_PICTURE_LIST, TRUE);
         }
     }
     EndSolve();
@@ -151,9 +152,7 @@ void CPuzzleDlg::OnSelchangePicture() {
 }
 
 void CPuzzleDlg::ChooseGridSize(int n) {
-    const CWnd* pList = GetDlgItem(IDC_PICTURE_LIST);
-    if (n < MIN_GRID_SIZE || n > MAX_GRID_SIZE || IsSolveInProgress() || m_bAbort.load() ||
-        (pList != nullptr && !pList->IsWindowEnabled())) {
+    if (n < MIN_GRID_SIZE || n > MAX_GRID_SIZE || IsSolveInProgress() || m_bAbort.load()) {
         return;
     }
     m_nGridSize = n;
@@ -161,6 +160,11 @@ void CPuzzleDlg::ChooseGridSize(int n) {
     if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
         pSysMenu->CheckMenuRadioItem(GridSizeCommand(MIN_GRID_SIZE), GridSizeCommand(MAX_GRID_SIZE),
                                      GridSizeCommand(n), MF_BYCOMMAND);
+    }
+    // Under Auto-Run every board is solved: the new one at once, instead of the wait.
+    if (IsAutoRunChecked()) {
+        KillTimer(m_nTimerId);
+        OnSolvePuzzle();
     }
 }
 
@@ -215,10 +219,10 @@ void CPuzzleDlg::OnAutoRun() {
     }
     if (IsAutoRunChecked()) {
         EnableControl(IDC_RESET_PUZZLE, FALSE);
-        EnablePictureChoice(FALSE);
+        EnableControl(IDC_PICTURE_LIST, FALSE);
         OnSolvePuzzle();
     } else {
         EnableControl(IDC_RESET_PUZZLE, TRUE);
-        EnablePictureChoice(TRUE);
+        EnableControl(IDC_PICTURE_LIST, TRUE);
     }
 }

@@ -305,7 +305,7 @@ TEST_F(PuzzleDialogTest, OpensAtFiveByFiveWithTheSizeMenuBeforeHint) {
     });
 }
 
-TEST_F(PuzzleDialogTest, NoSizeChangeDuringASolveOrAutoRunsWait) {
+TEST_F(PuzzleDialogTest, NoSizeChangeDuringASolve) {
     RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);
         HWND hDlg = dlg.GetSafeHwnd();
@@ -328,17 +328,32 @@ TEST_F(PuzzleDialogTest, NoSizeChangeDuringASolveOrAutoRunsWait) {
         m_gate.Open();
         ASSERT_TRUE(WaitUntilIdle(dlg));
         EXPECT_EQ(SizeItemsText(dlg), "3* 4 5 6 ");
-
-        // Auto-Run's wait holds the size as it holds the list.
-        EnterWaiting(dlg, NearSolvedBoard("R", 3, 3));
-        EXPECT_EQ(SizeItemsText(dlg), "3*- 4- 5- 6- ");
-        ASSERT_TRUE(afxtest::TypeKey(hDlg, '6'));
-        EXPECT_EQ(dlg.GridSize(), 3);
-        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_AUTO_RUN)); // unchecked: Manual
-        EXPECT_EQ(SizeItemsText(dlg), "3* 4 5 6 ");
         ASSERT_TRUE(afxtest::TypeKey(hDlg, '6'));
         EXPECT_EQ(dlg.GridSize(), 6);
         EXPECT_EQ(SizeItemsText(dlg), "3 4 5 6* ");
+        EXPECT_EQ(ReadControls(dlg), ManualState());
+    });
+}
+
+TEST_F(PuzzleDialogTest, ASizeChosenInAutoRunsWaitIsSolvedAtOnce) {
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        HWND hDlg = dlg.GetSafeHwnd();
+        EnterWaiting(dlg, NearSolvedBoard("R"));
+        EXPECT_EQ(SizeItemsText(dlg), "3 4 5* 6 ");
+
+        m_gate.CloseAfter(1);
+        ASSERT_TRUE(afxtest::TypeKey(hDlg, '6'));
+        ASSERT_TRUE(m_gate.WaitUntilHeld());
+        EXPECT_EQ(dlg.GridSize(), 6);
+        EXPECT_EQ(dlg.Solution().m_nBoardRows, 6);
+        EXPECT_EQ(ReadControls(dlg), SolvingState(true));
+        EXPECT_EQ(SizeItemsText(dlg), "3- 4- 5- 6*- ");
+        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE)); // Cancel, Auto-Run off
+        m_gate.Open();
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        EXPECT_EQ(ReadControls(dlg), ManualState());
+        ExpectBoardAgrees(dlg);
     });
 }
 
@@ -361,11 +376,11 @@ TEST_F(PuzzleDialogTest, AutoRunKeepsTheChosenSizeForTheNextPicture) {
         EXPECT_TRUE(dlg.IsSolveInProgress());
         EXPECT_EQ(dlg.Solution().m_nBoardRows, 4);
         EXPECT_EQ(dlg.Solution().m_nBoardCols, 4);
-        EXPECT_EQ(SizeItemsText(dlg), "3- 4*- 5- 6- ");
         // A shuffle that happens to end solved makes no move to hold.
         ASSERT_TRUE(
             afxtest::PumpUntil([&] { return m_gate.IsHeld() || !dlg.IsSolveInProgress(); }));
         if (m_gate.IsHeld()) {
+            EXPECT_EQ(SizeItemsText(dlg), "3- 4*- 5- 6- ");
             ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE)); // Cancel, Auto-Run off
         }
         m_gate.Open();
