@@ -24,9 +24,9 @@ constexpr int kControlsBelowPicture[] = {IDOK, IDC_SOLVE_PUZZLE, IDC_RESET_PUZZL
 } // namespace
 
 CPuzzleDlg::CPuzzleDlg(CWnd* pParent)
-    : CDialog(IDD, pParent), m_hIcon(nullptr), m_nGridSize(DEFAULT_GRID_SIZE), m_nBlankPos(0),
-      m_nRows(0), m_nCols(0), m_nTileHeight(0), m_nTileWidth(0), m_nGap(0), m_nMargin(10),
-      m_nTimerId(0), m_bWholeShown(true), m_bAnimate(true), m_bAbort(false), m_nAutoRunDelay(4000),
+    : CDialog(IDD, pParent), m_hIcon(nullptr), m_nGridSize(5), m_nBlankPos(0), m_nRows(0),
+      m_nCols(0), m_nTileHeight(0), m_nTileWidth(0), m_nGap(0), m_nMargin(10), m_nTimerId(0),
+      m_bWholeShown(true), m_bAnimate(true), m_bAbort(false), m_nAutoRunDelay(4000),
       m_nSlideStepDelay(SLIDE_STEP_DELAY_MS), m_bSolveInProgress(false), m_nPictureRow(0),
       m_bWorkersJoined(true) {
     m_hIcon = ::LoadIcon(AfxFindResourceHandle(MAKEINTRESOURCE(IDR_MAINFRAME), RT_GROUP_ICON),

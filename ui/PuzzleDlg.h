@@ -2,11 +2,11 @@
 // The puzzle dialog: the tiles of the chosen picture above a row of controls, the
 // solver's worker thread, and the controls that start, cancel and repeat its solves.
 
-#include "board/ITileMoveEvents.h"
 #include "platform/window/Afx.h"
 #include "res/Resource.h"
 #include "solver/SolverPath.h"
 #include "threads/IThreadEvents.h"
+#include "board/ITileMoveEvents.h"
 #include "threads/TileSolution.h"
 #include "ui/TileButton.h"
 
@@ -23,11 +23,10 @@ inline constexpr DWORD SLIDE_STEP_DELAY_MS = 10;
 // How long the close waits for a cancelled solve to wind down and its worker to end.
 inline constexpr DWORD CLOSE_WAIT_MS = 1000;
 
-// The board sizes a user can choose, a side of MIN_GRID_SIZE .. MAX_GRID_SIZE cells;
-// the dialog opens with DEFAULT_GRID_SIZE.
+// The board sizes a user can choose, a side of MIN_GRID_SIZE .. MAX_GRID_SIZE cells (the
+// dialog opens at 5).
 inline constexpr int MIN_GRID_SIZE = 3;
 inline constexpr int MAX_GRID_SIZE = 6;
-inline constexpr int DEFAULT_GRID_SIZE = 5;
 // The Size submenu's item of an n x n board.
 constexpr UINT GridSizeCommand(int n) {
     return IDM_SIZE_BASE + 16 * static_cast<UINT>(n);

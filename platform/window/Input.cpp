@@ -35,9 +35,9 @@ UINT VirtualKey(const QKeyEvent& key) {
     }
 }
 
-// Arrow keys, plain letters and digits go to a dialog that handles WM_KEYDOWN before the focused
-// control sees them (buttons would move the focus with the arrows); a drop-down list with
-// the focus keeps them.
+// Arrow keys, plain letters and digits go to a dialog that handles WM_KEYDOWN before the
+// focused control sees them (buttons would move the focus with the arrows); a drop-down list
+// with the focus keeps them.
 class DialogKeys : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
