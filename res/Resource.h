@@ -34,3 +34,10 @@
 // The Open Picture item of the dialog's menu, and its text.
 #define IDM_OPEN_PICTURE 0x0030
 #define IDS_OPEN_PICTURE 104
+// The Size submenu, and its items: n x n, for n = 3 .. 6, is IDM_SIZE_BASE + 16 * n.
+#define IDS_SIZE 110
+#define IDM_SIZE_BASE 0x0100
+#define IDM_SIZE_3 0x0130
+#define IDM_SIZE_4 0x0140
+#define IDM_SIZE_5 0x0150
+#define IDM_SIZE_6 0x0160

@@ -141,6 +141,7 @@ const StringEntry kStrings[] = {
     {IDS_ABOUTBOX, "&About Mosaiq..."},
     {IDS_HINT, "&Hint"},
     {IDS_OPEN_PICTURE, "&Open Picture...\tCtrl+O"},
+    {IDS_SIZE, "&Size"},
 };
 
 } // namespace

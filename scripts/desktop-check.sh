@@ -4,7 +4,8 @@
 # of the second once Auto-Run has moved on must be the same everywhere, the second at
 # least 545 pixels wide (525 + two 10-pixel margins). Under openbox, Enter and Space a
 # second after the start must leave Auto-Run running, and while the window is minimised
-# Auto-Run must rest (same picture, under 1 % of a core) until it is shown again.
+# Auto-Run must rest (same picture, under 1 % of a core) until it is shown again. The key 4
+# under openbox must give a 4 x 4 board in the same client area (a screenshot is kept).
 # usage: scripts/desktop-check.sh [path/to/mosaiq]     (default build/app/mosaiq)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -158,4 +159,43 @@ elif (( after < 3500 )); then
 else
   echo "openbox: shown again, the next picture after $after ms"
 fi
+stop_last
+
+# The key 4 with Auto-Run unchecked, once the opening solve has ended (during a solve it does
+# nothing): the first picture ("VX Box", 323 x 441) is rebuilt at 4 x 4, shuffled, in the same
+# client area, and its blank is the top-left 4 x 4 cell, one colour (kept as a screenshot).
+QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
+pids+=($!)
+window=$(wait_for_window "${pids[-1]}")
+sleep 0.3
+first=$(client_size "$window")
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+# Auto-Run's box: 400 pixels from the left and 50 above the client's bottom (template 102).
+xdotool mousemove --window "$window" 410 $(( ${first#*x} - 43 )) click 1
+shot=${TMPDIR:-/tmp}/mosaiq-desktop-check-4x4.png
+sized=0
+for _ in $(seq 60); do
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  xdotool key 4
+  sleep 0.5
+  import -window "$window" "$shot"
+  uniform=$(convert "$shot" -crop "$((323 / 4 - 4))x$((441 / 4 - 4))+12+12" \
+    -format '%[fx:standard_deviation < 0.001]' info: 2>/dev/null || echo 0)
+  if [[ $uniform == 1 ]]; then
+    sized=1
+    break
+  fi
+done
+now=$(client_size "$window")
+if (( !sized )); then
+  echo "desktop-check: the key 4 gave no 4 x 4 board (last screenshot $shot)" >&2
+  failed=1
+elif [[ "$now" != "$first" ]]; then
+  echo "desktop-check: at 4 x 4 the client is $now, not the picture's $first" >&2
+  failed=1
+else
+  echo "openbox: the key 4 gave a 4 x 4 board in the same client area $now ($shot)"
+fi
+stop_last
+stop_last
 exit "$failed"

@@ -79,6 +79,21 @@ BOOL CPuzzleDlg::OnInitDialog() {
         if (AfxLoadString(IDS_OPEN_PICTURE, strOpenMenu) && !strOpenMenu.empty()) {
             pSysMenu->AppendMenu(MF_STRING, IDM_OPEN_PICTURE, strOpenMenu.c_str());
         }
+        std::string strSizeMenu;
+        CMenu sizeMenu;
+        if (AfxLoadString(IDS_SIZE, strSizeMenu) && sizeMenu.CreatePopupMenu()) {
+            for (int n = MIN_GRID_SIZE; n <= MAX_GRID_SIZE; ++n) {
+                const std::string text = std::to_string(n) + " x " + std::to_string(n);
+                sizeMenu.AppendMenu(MF_STRING, GridSizeCommand(n), text.c_str());
+            }
+            if (pSysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sizeMenu.m_hMenu),
+                                     strSizeMenu.c_str())) {
+                sizeMenu.Detach();
+            }
+            pSysMenu->CheckMenuRadioItem(GridSizeCommand(MIN_GRID_SIZE),
+                                         GridSizeCommand(MAX_GRID_SIZE),
+                                         GridSizeCommand(m_nGridSize), MF_BYCOMMAND);
+        }
         std::string strHintMenu;
         if (AfxLoadString(IDS_HINT, strHintMenu) && !strHintMenu.empty()) {
             pSysMenu->AppendMenu(MF_STRING, IDM_HINT, strHintMenu.c_str());
@@ -193,6 +208,9 @@ void CPuzzleDlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
         OnOpenPicture();
     } else if ((nID & 0xFFF0) == IDM_HINT) {
         OnHint();
+    } else if ((nID & 0xFFF0) >= GridSizeCommand(MIN_GRID_SIZE) &&
+               (nID & 0xFFF0) <= GridSizeCommand(MAX_GRID_SIZE)) {
+        ChooseGridSize(static_cast<int>(((nID & 0xFFF0) - IDM_SIZE_BASE) / 16));
     } else if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();

@@ -27,6 +27,15 @@ inline constexpr DWORD SLIDE_STEP_DELAY_MS = 10;
 // How long the close waits for a cancelled solve to wind down and its worker to end.
 inline constexpr DWORD CLOSE_WAIT_MS = 1000;
 
+// The board sizes a user can choose, a side of MIN_GRID_SIZE .. MAX_GRID_SIZE cells (the
+// dialog opens at 5).
+inline constexpr int MIN_GRID_SIZE = 3;
+inline constexpr int MAX_GRID_SIZE = 6;
+// The Size submenu's item of an n x n board.
+constexpr UINT GridSizeCommand(int n) {
+    return IDM_SIZE_BASE + 16 * static_cast<UINT>(n);
+}
+
 enum SlideDirection { SLIDE_UP = 0, SLIDE_DOWN = 1, SLIDE_LEFT = 2, SLIDE_RIGHT = 3 };
 
 class CPuzzleDlg : public CDialog, public IThreadEvents, public ITileMoveEvents {
@@ -57,6 +66,10 @@ public:
     // Slides the one tile the solver would move first from the current board, as a hand
     // move; nothing during a solve, on the whole picture or once the dialog is closing.
     void OnHint();
+    // Rebuilds the current picture's board, newly shuffled, at n x n, and keeps that size
+    // for every later board; under Auto-Run the new board is solved at once. Nothing during
+    // a solve or the close, or for a size outside the Size submenu.
+    void ChooseGridSize(int n);
     void StartSolve();
 
     // Picture files the user names (OwnPictures.cpp). Each one that can be read joins the
@@ -141,6 +154,8 @@ private:
     void ShowIdleControls();
     bool IsAutoRunChecked();
     void EnableControl(int nID, BOOL bEnable);
+    // The Size submenu's items: disabled during a solve.
+    void EnableSizeItems(BOOL bEnable);
     void SetControlText(int nID, LPCSTR lpszText);
     struct OpenFailure {
         std::string path;

@@ -57,6 +57,15 @@ void CPuzzleDlg::SetControlText(int nID, LPCSTR lpszText) {
     }
 }
 
+void CPuzzleDlg::EnableSizeItems(BOOL bEnable) {
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        for (int n = MIN_GRID_SIZE; n <= MAX_GRID_SIZE; ++n) {
+            pSysMenu->EnableMenuItem(GridSizeCommand(n),
+                                     MF_BYCOMMAND | (bEnable ? MF_ENABLED : MF_GRAYED));
+        }
+    }
+}
+
 bool CPuzzleDlg::IsAutoRunChecked() {
     return IsDlgButtonChecked(IDC_AUTO_RUN) == BST_CHECKED;
 }
@@ -90,6 +99,7 @@ LRESULT CPuzzleDlg::OnSolveBegin(WPARAM, LPARAM) {
         EnableControl(IDOK, FALSE);
         EnableControl(IDC_RESET_PUZZLE, FALSE);
         EnableControl(IDC_PICTURE_LIST, FALSE);
+        EnableSizeItems(FALSE);
         SetControlText(IDC_SOLVE_PUZZLE, "Cancel");
     }
     return 1;
@@ -127,6 +137,7 @@ LRESULT CPuzzleDlg::OnSolveEnd(WPARAM, LPARAM) {
 }
 
 void CPuzzleDlg::ShowIdleControls() {
+    EnableSizeItems(TRUE);
     EnableControl(IDOK, TRUE);
     SetControlText(IDC_SOLVE_PUZZLE, "Solve");
     if (IsAutoRunChecked()) {
@@ -152,6 +163,23 @@ void CPuzzleDlg::OnSelchangePicture() {
         return;
     }
     BuildBoard(m_nGridSize);
+}
+
+void CPuzzleDlg::ChooseGridSize(int n) {
+    if (n < MIN_GRID_SIZE || n > MAX_GRID_SIZE || IsSolveInProgress() || m_bAbort.load()) {
+        return;
+    }
+    m_nGridSize = n;
+    BuildBoard(m_nGridSize);
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        pSysMenu->CheckMenuRadioItem(GridSizeCommand(MIN_GRID_SIZE), GridSizeCommand(MAX_GRID_SIZE),
+                                     GridSizeCommand(n), MF_BYCOMMAND);
+    }
+    // Under Auto-Run every board is solved: the new one at once, instead of the wait.
+    if (IsAutoRunChecked()) {
+        KillTimer(m_nTimerId);
+        OnSolvePuzzle();
+    }
 }
 
 void CPuzzleDlg::OnTimer(UINT_PTR nIDEvent) {

@@ -226,6 +226,10 @@ void CPuzzleDlg::OnKeyDown(UINT nChar, UINT, UINT) {
         OnHint();
         return;
     }
+    if (nChar >= '0' + MIN_GRID_SIZE && nChar <= '0' + MAX_GRID_SIZE) {
+        ChooseGridSize(static_cast<int>(nChar - '0'));
+        return;
+    }
     // An arrow slides the tile on that key's far side of the gap into it: Up moves the
     // tile below the gap up, and so on.
     int dr = 0;

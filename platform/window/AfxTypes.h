@@ -213,6 +213,14 @@ inline constexpr UINT ID_HELP = 0xE146;
 // Menus. An item's text may end in a tab and "Ctrl+" with a letter: that key chooses it.
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
+inline constexpr UINT MF_POPUP = 0x0010;
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_ENABLED = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;
+inline constexpr UINT MF_DISABLED = 0x0002;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_CHECKED = 0x0008;
+inline constexpr UINT MFT_RADIOCHECK = 0x0200;
 
 // Window styles.
 inline constexpr DWORD WS_POPUP = 0x80000000;

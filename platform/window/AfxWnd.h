@@ -19,10 +19,22 @@ public:
     CMenu() = default;
     CMenu(const CMenu&) = delete;
     CMenu& operator=(const CMenu&) = delete;
-    ~CMenu() = default;
+    ~CMenu(); // destroys a popup menu still attached that no menu has taken
 
-    // MF_STRING with an id and text, or MF_SEPARATOR.
+    // A new empty popup menu, to fill and then append to another menu with MF_POPUP.
+    BOOL CreatePopupMenu();
+    BOOL DestroyMenu();
+    HMENU Detach();
+
+    // MF_STRING with an id and text, MF_SEPARATOR, or MF_POPUP with a popup menu's handle
+    // as the id (the menu then owns that popup); MF_GRAYED or MF_DISABLED may be added.
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr);
+    // MF_BYCOMMAND only, searching the popups too: the items nIDFirst .. nIDLast of the
+    // menu that holds nIDItem become radio items, nIDItem checked and the others not.
+    BOOL CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT nFlags);
+    // MF_BYCOMMAND only, searching the popups too; MF_ENABLED, MF_GRAYED or MF_DISABLED.
+    // The item's previous state (MF_ENABLED, MF_GRAYED, MF_DISABLED), or (UINT)-1.
+    UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
 };
 
 // ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/window/detail/Wayland.h"
 #include "platform/window/detail/Widgets.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace afx {
 namespace {
@@ -132,9 +134,10 @@ void FocusFirstTabStop(WindowObject* dialog) {
     }
 }
 
-// The toolkit's own popup of the menu's entries; the chosen id, or 0.
-UINT_PTR PopupMenu(QWidget* owner, const std::vector<MenuEntry>& entries, QPoint globalPos) {
-    QMenu menu(owner);
+// The entries as the toolkit's menu items: popups as submenus, the radio items of a menu
+// as one exclusive group, disabled items greyed.
+void AddMenuEntries(QMenu& menu, const std::vector<MenuEntry>& entries) {
+    QActionGroup* radios = nullptr;
     for (const MenuEntry& entry : entries) {
         if (entry.flags & MF_SEPARATOR) {
             menu.addSeparator();
@@ -142,19 +145,69 @@ UINT_PTR PopupMenu(QWidget* owner, const std::vector<MenuEntry>& entries, QPoint
         }
         // "Text\tCtrl+O": the key shows beside the text (Input.cpp makes it work).
         const QStringList text = QString::fromStdString(entry.text).split(QLatin1Char('\t'));
-        QAction* action = menu.addAction(text.front());
-        if (text.size() > 1) {
-            action->setShortcut(QKeySequence(text.back()));
-            action->setShortcutVisibleInContextMenu(true);
+        QAction* action = nullptr;
+        if (entry.popup) {
+            QMenu* sub = menu.addMenu(text.front());
+            AddMenuEntries(*sub, entry.popup->entries);
+            action = sub->menuAction();
+        } else {
+            action = menu.addAction(text.front());
+            action->setData(QVariant::fromValue<qulonglong>(entry.id));
+            if (text.size() > 1) {
+                action->setShortcut(QKeySequence(text.back()));
+                action->setShortcutVisibleInContextMenu(true);
+            }
         }
-        action->setData(QVariant::fromValue<qulonglong>(entry.id));
+        if (entry.radio || (entry.flags & MF_CHECKED)) {
+            action->setCheckable(true);
+            action->setChecked((entry.flags & MF_CHECKED) != 0);
+        }
+        if (entry.radio) {
+            if (radios == nullptr) {
+                radios = new QActionGroup(&menu);
+                radios->setExclusive(true);
+            }
+            radios->addAction(action);
+        }
+        action->setEnabled((entry.flags & (MF_GRAYED | MF_DISABLED)) == 0);
     }
+}
+
+// The toolkit's own popup of the menu's entries; the chosen id, or 0.
+UINT_PTR PopupMenu(QWidget* owner, const std::vector<MenuEntry>& entries, QPoint globalPos) {
+    QMenu menu(owner);
+    AddMenuEntries(menu, entries);
     QPointer<QWidget> guard(owner);
     QAction* action = menu.exec(globalPos);
     if (action != nullptr && guard) {
         return static_cast<UINT_PTR>(action->data().toULongLong());
     }
     return 0;
+}
+
+// Popup menus made by CreatePopupMenu that no menu holds yet.
+std::unordered_map<MenuObject*, std::shared_ptr<MenuObject>>& UnattachedPopups() {
+    static std::unordered_map<MenuObject*, std::shared_ptr<MenuObject>> popups;
+    return popups;
+}
+
+MenuObject* LiveMenu(HMENU hMenu) {
+    auto* menu = reinterpret_cast<MenuObject*>(hMenu);
+    return menu != nullptr && Menus().count(menu) != 0 ? menu : nullptr;
+}
+
+// The menu, itself or one of its popups, that holds the command item `id`.
+MenuObject* MenuHolding(MenuObject& menu, UINT_PTR id) {
+    for (MenuEntry& entry : menu.entries) {
+        if (entry.popup) {
+            if (MenuObject* inner = MenuHolding(*entry.popup, id)) {
+                return inner;
+            }
+        } else if ((entry.flags & MF_SEPARATOR) == 0 && entry.id == id) {
+            return &menu;
+        }
+    }
+    return nullptr;
 }
 
 void SendCommand(HWND dialog, int id) {
@@ -173,8 +226,20 @@ std::unordered_set<MenuObject*>& Menus() {
     return menus;
 }
 
+void ForgetMenu(MenuObject& menu) {
+    Menus().erase(&menu);
+    for (MenuEntry& entry : menu.entries) {
+        if (entry.popup) {
+            ForgetMenu(*entry.popup);
+        }
+    }
+}
+
 std::vector<MenuEntry> DefaultSystemMenu() {
-    return {MenuEntry{MF_STRING, SC_CLOSE, "Close"}};
+    MenuEntry close;
+    close.id = SC_CLOSE;
+    close.text = "Close";
+    return {close};
 }
 
 CDialog* InnermostModal() {
@@ -274,20 +339,111 @@ using afx::WindowObject;
 // ---------------------------------------------------------------------------------
 // CMenu
 
+CMenu::~CMenu() {
+    if (m_hMenu != nullptr) {
+        DestroyMenu();
+    }
+}
+
+BOOL CMenu::CreatePopupMenu() {
+    return afx::OnUi<BOOL>(FALSE, [&] {
+        if (m_hMenu != nullptr) {
+            return FALSE;
+        }
+        auto popup = std::make_shared<afx::MenuObject>();
+        afx::Menus().insert(popup.get());
+        m_hMenu = reinterpret_cast<HMENU>(popup.get());
+        afx::UnattachedPopups().emplace(popup.get(), std::move(popup));
+        return TRUE;
+    });
+}
+
+BOOL CMenu::DestroyMenu() {
+    // Only a popup that no menu holds goes; a menu's own popups go with it.
+    const BOOL destroyed = afx::OnUi<BOOL>(FALSE, [&] {
+        auto& popups = afx::UnattachedPopups();
+        const auto it = popups.find(reinterpret_cast<afx::MenuObject*>(m_hMenu));
+        if (it == popups.end()) {
+            return FALSE;
+        }
+        afx::ForgetMenu(*it->second);
+        popups.erase(it);
+        return TRUE;
+    });
+    m_hMenu = nullptr;
+    return destroyed;
+}
+
+HMENU CMenu::Detach() {
+    HMENU hMenu = m_hMenu;
+    m_hMenu = nullptr;
+    return hMenu;
+}
+
 BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem) {
     return afx::OnUi<BOOL>(FALSE, [&] {
-        auto* menu = reinterpret_cast<afx::MenuObject*>(m_hMenu);
-        if (menu == nullptr || afx::Menus().count(menu) == 0) {
+        afx::MenuObject* menu = afx::LiveMenu(m_hMenu);
+        if (menu == nullptr) {
             return FALSE;
         }
         afx::MenuEntry entry;
         entry.flags = nFlags;
-        if ((nFlags & MF_SEPARATOR) == 0) {
+        if (nFlags & MF_POPUP) {
+            auto& popups = afx::UnattachedPopups();
+            const auto it = popups.find(reinterpret_cast<afx::MenuObject*>(nIDNewItem));
+            if (it == popups.end() || it->second.get() == menu) {
+                return FALSE;
+            }
+            entry.popup = std::move(it->second);
+            popups.erase(it);
+            entry.text = lpszNewItem ? lpszNewItem : "";
+        } else if ((nFlags & MF_SEPARATOR) == 0) {
             entry.id = nIDNewItem;
             entry.text = lpszNewItem ? lpszNewItem : "";
         }
         menu->entries.push_back(std::move(entry));
         return TRUE;
+    });
+}
+
+BOOL CMenu::CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT nFlags) {
+    return afx::OnUi<BOOL>(FALSE, [&] {
+        afx::MenuObject* menu = afx::LiveMenu(m_hMenu);
+        afx::MenuObject* holder =
+            menu != nullptr && nFlags == MF_BYCOMMAND ? afx::MenuHolding(*menu, nIDItem) : nullptr;
+        if (holder == nullptr) {
+            return FALSE;
+        }
+        for (afx::MenuEntry& entry : holder->entries) {
+            if (entry.popup || (entry.flags & MF_SEPARATOR) || entry.id < nIDFirst ||
+                entry.id > nIDLast) {
+                continue;
+            }
+            entry.radio = true;
+            entry.flags =
+                entry.id == nIDItem ? (entry.flags | MF_CHECKED) : (entry.flags & ~MF_CHECKED);
+        }
+        return TRUE;
+    });
+}
+
+UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
+    return afx::OnUi<UINT>(static_cast<UINT>(-1), [&] {
+        afx::MenuObject* menu = afx::LiveMenu(m_hMenu);
+        afx::MenuObject* holder = menu != nullptr && (nEnable & ~(MF_GRAYED | MF_DISABLED)) == 0
+                                      ? afx::MenuHolding(*menu, nIDEnableItem)
+                                      : nullptr;
+        if (holder == nullptr) {
+            return static_cast<UINT>(-1);
+        }
+        for (afx::MenuEntry& entry : holder->entries) {
+            if (!entry.popup && (entry.flags & MF_SEPARATOR) == 0 && entry.id == nIDEnableItem) {
+                const UINT previous = entry.flags & (MF_GRAYED | MF_DISABLED);
+                entry.flags = (entry.flags & ~(MF_GRAYED | MF_DISABLED)) | nEnable;
+                return previous;
+            }
+        }
+        return static_cast<UINT>(-1);
     });
 }
 

@@ -28,6 +28,9 @@ UINT VirtualKey(const QKeyEvent& key) {
         if (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) {
             return static_cast<UINT>('A' + (key.key() - Qt::Key_A));
         }
+        if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9) {
+            return static_cast<UINT>('0' + (key.key() - Qt::Key_0));
+        }
         return 0;
     }
 }
@@ -67,9 +70,9 @@ bool ChooseMenuItemByKey(HWND hwnd, UINT letter) {
     return false;
 }
 
-// Arrow keys and plain letters go to a dialog that handles WM_KEYDOWN before the focused
-// control sees them (buttons would move the focus with the arrows); a drop-down list with
-// the focus keeps them.
+// Arrow keys, plain letters and digits go to a dialog that handles WM_KEYDOWN before the
+// focused control sees them (buttons would move the focus with the arrows); a drop-down list
+// with the focus keeps them.
 class DialogKeys : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {

@@ -172,7 +172,7 @@ void DestroyWindowTree(HWND hWnd) {
     }
     StopTimers(*object);
     if (object->systemMenu) {
-        Menus().erase(object->systemMenu.get());
+        ForgetMenu(*object->systemMenu);
     }
     if (object->wnd != nullptr) {
         object->wnd->m_hWnd = nullptr;

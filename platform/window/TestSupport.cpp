@@ -72,6 +72,19 @@ bool ClickAt(QWidget* widget, Qt::MouseButton button, QPoint local) {
     return true;
 }
 
+// True when the entries, or those of a submenu, hold the command `id` enabled.
+bool CanPick(const std::vector<afx::MenuEntry>& entries, UINT id) {
+    for (const afx::MenuEntry& entry : entries) {
+        if (entry.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) {
+            continue;
+        }
+        if (entry.popup ? CanPick(entry.popup->entries, id) : entry.id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Runs `trigger` with the context menu's popup replaced by a recorder that picks `choose`,
 // after running `whileOpen` (when given) as if it happened while the menu was open.
 bool TriggerMenu(const std::function<void()>& trigger, UINT choose,
@@ -82,12 +95,7 @@ bool TriggerMenu(const std::function<void()>& trigger, UINT choose,
         if (whileOpen) {
             whileOpen();
         }
-        for (const afx::MenuEntry& entry : entries) {
-            if (choose != 0 && entry.id == choose && !(entry.flags & MF_SEPARATOR)) {
-                return choose;
-            }
-        }
-        return 0;
+        return choose != 0 && CanPick(entries, choose) ? choose : 0;
     });
     trigger();
     afx::SetMenuPopupHook(nullptr);
@@ -311,6 +319,8 @@ bool TypeKey(HWND window, UINT vk) {
     default:
         if (vk >= 'A' && vk <= 'Z') {
             key = static_cast<Qt::Key>(Qt::Key_A + (vk - 'A'));
+        } else if (vk >= '0' && vk <= '9') {
+            key = static_cast<Qt::Key>(Qt::Key_0 + (vk - '0'));
         }
     }
     if (key == Qt::Key_unknown) {
@@ -433,28 +443,52 @@ bool PressCloseBox(HWND window) {
     return true;
 }
 
-std::vector<MenuItem> ContextMenuItems(HWND window) {
+namespace {
+
+std::vector<MenuItem> ItemsOf(const std::vector<afx::MenuEntry>& entries) {
     std::vector<MenuItem> items;
-    afx::WindowObject* object = afx::Lookup(window);
-    if (object == nullptr || !object->systemMenu) {
-        return items;
-    }
-    for (const afx::MenuEntry& entry : object->systemMenu->entries) {
+    for (const afx::MenuEntry& entry : entries) {
         MenuItem item;
         item.separator = (entry.flags & MF_SEPARATOR) != 0;
-        item.id = item.separator ? 0 : static_cast<UINT>(entry.id);
+        item.id = item.separator || entry.popup ? 0 : static_cast<UINT>(entry.id);
         item.text = entry.text;
+        item.enabled = (entry.flags & (MF_GRAYED | MF_DISABLED)) == 0;
+        item.checked = (entry.flags & MF_CHECKED) != 0;
+        item.radio = entry.radio;
+        if (entry.popup) {
+            item.items = ItemsOf(entry.popup->entries);
+        }
         items.push_back(std::move(item));
     }
     return items;
 }
 
-bool ChooseContextMenuItem(HWND window, UINT id, const std::function<void()>& whileOpen) {
-    bool present = false;
-    for (const MenuItem& item : ContextMenuItems(window)) {
-        present = present || (!item.separator && item.id == id);
+} // namespace
+
+std::vector<MenuItem> ContextMenuItems(HWND window) {
+    afx::WindowObject* object = afx::Lookup(window);
+    if (object == nullptr || !object->systemMenu) {
+        return {};
     }
-    if (!present || id == 0) {
+    return ItemsOf(object->systemMenu->entries);
+}
+
+const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id) {
+    for (const MenuItem& item : items) {
+        if (!item.separator && id != 0 && item.id == id) {
+            return &item;
+        }
+        if (const MenuItem* inner = FindMenuItem(item.items, id)) {
+            return inner;
+        }
+    }
+    return nullptr;
+}
+
+bool ChooseContextMenuItem(HWND window, UINT id, const std::function<void()>& whileOpen) {
+    const std::vector<MenuItem> items = ContextMenuItems(window);
+    const MenuItem* item = FindMenuItem(items, id);
+    if (item == nullptr || !item->enabled) {
         return false;
     }
     QWidget* widget = WidgetOf(window);

@@ -69,15 +69,21 @@ bool PressCloseBox(HWND window);
 
 // The context menu standing in for the system menu.
 struct MenuItem {
-    UINT id = 0; // 0 for a separator
+    UINT id = 0; // 0 for a separator or a submenu
     std::string text;
     bool separator = false;
+    bool enabled = true;
+    bool checked = false;
+    bool radio = false;
+    std::vector<MenuItem> items; // a submenu's items
 };
 std::vector<MenuItem> ContextMenuItems(HWND window);
-// Chooses the item with `id` as if picked from the open menu (false when there is none):
-// WM_SYSCOMMAND follows, and returns after it has been handled. `whileOpen`, when given,
-// runs while the menu is open, before the choice (a window manager's close arriving
-// meanwhile, say).
+// The item with `id`, in the menu or one of its submenus; null when there is none.
+const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id);
+// Chooses the item with `id`, in the menu or a submenu, as if picked from the open menu
+// (false when there is none, or it is disabled and so cannot be picked): WM_SYSCOMMAND
+// follows, and returns after it has been handled. `whileOpen`, when given, runs while the
+// menu is open, before the choice (a window manager's close arriving meanwhile, say).
 bool ChooseContextMenuItem(HWND window, UINT id, const std::function<void()>& whileOpen = nullptr);
 // Opens the context menu with a right click at `clientPoint` / the Menu key / Shift+F10
 // and closes it again at once without choosing; true when a menu opened.

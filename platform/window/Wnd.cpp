@@ -302,6 +302,11 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) const {
             return nullptr;
         }
         if (bRevert) {
+            for (afx::MenuEntry& entry : object.systemMenu->entries) {
+                if (entry.popup) {
+                    afx::ForgetMenu(*entry.popup);
+                }
+            }
             object.systemMenu->entries = afx::DefaultSystemMenu();
             return nullptr;
         }

@@ -18,11 +18,11 @@ CRect TileRect(CPuzzleDlg& dlg, int tile) {
 
 } // namespace
 
-std::vector<std::int32_t> CurrentBoard() {
+std::vector<std::int32_t> CurrentBoard(int cells) {
     if (g_board == nullptr) {
         return {};
     }
-    return {g_board.get(), g_board.get() + kCells};
+    return {g_board.get(), g_board.get() + cells};
 }
 
 CRect ClientRectOf(CPuzzleDlg& dlg, HWND window) {
@@ -35,25 +35,27 @@ CRect ClientRectOf(CPuzzleDlg& dlg, HWND window) {
 CRect ExpectedCellRect(CPuzzleDlg& dlg, int cell) {
     const int w = dlg.TileWidth();
     const int h = dlg.TileHeight();
-    const int left = dlg.Margin() + (cell % kGrid) * w;
-    const int top = dlg.Margin() + (cell / kGrid) * h;
+    const int n = dlg.GridSize();
+    const int left = dlg.Margin() + (cell % n) * w;
+    const int top = dlg.Margin() + (cell / n) * h;
     return CRect(left, top, left + w, top + h);
 }
 
 std::string TileDisagreement(CPuzzleDlg& dlg) {
-    const std::vector<std::int32_t> board = CurrentBoard();
+    const int cells = dlg.GridSize() * dlg.GridSize();
+    const std::vector<std::int32_t> board = CurrentBoard(cells);
     if (board.empty()) {
         return "the open dialog has no board";
     }
     if (!IsArrangement(board)) {
-        return "g_board is no arrangement of 0..24";
+        return "g_board is no arrangement of 0.." + std::to_string(cells - 1);
     }
     const int blank = dlg.BlankPos();
-    if (blank < 0 || blank >= kCells || board[blank] != 0) {
+    if (blank < 0 || blank >= cells || board[blank] != 0) {
         return "the dialog's blank (cell " + std::to_string(blank) +
                ") is not the blank of g_board";
     }
-    for (int p = 0; p < kCells; ++p) {
+    for (int p = 0; p < cells; ++p) {
         const int t = board[p];
         if (t == 0) {
             continue;
@@ -88,15 +90,16 @@ std::string DisplayDisagreement(CPuzzleDlg& dlg) {
     if (g_board == nullptr) {
         return "the open dialog has no board";
     }
+    const int cells = dlg.GridSize() * dlg.GridSize();
     const bool whole = dlg.WholeShown();
-    if (whole && !IsBoardSolved(g_board.get(), kCells)) {
+    if (whole && !IsBoardSolved(g_board.get(), cells)) {
         return "the whole picture is on show over an unsolved board";
     }
     if (afxtest::IsShown(dlg.Tile(0)->GetSafeHwnd()) != whole) {
         return std::string("tile 0 is ") +
                (whole ? "hidden in the whole picture" : "shown while the puzzle is played");
     }
-    for (int t = 0; t < kCells; ++t) {
+    for (int t = 0; t < cells; ++t) {
         if ((dlg.Tile(t)->m_bRaised.load() != FALSE) == whole) {
             return "tile " + std::to_string(t) +
                    (whole ? " keeps its edge in the whole picture" : " has no edge while played");

@@ -4,6 +4,7 @@
 // first disagreement it finds, in words, or an empty string when all agree.
 
 #include "platform/window/Afx.h"
+#include "tests/support/Boards.h"
 #include "ui/PuzzleDlg.h"
 
 #include <cstdint>
@@ -12,12 +13,13 @@
 
 namespace mosaiq_test {
 
-// g_board, copied; empty when no board is allocated.
-std::vector<std::int32_t> CurrentBoard();
+// g_board of `cells` cells, copied; empty when no board is allocated.
+std::vector<std::int32_t> CurrentBoard(int cells = kCells);
 
 // A window's rectangle in the dialog's client coordinates.
 CRect ClientRectOf(CPuzzleDlg& dlg, HWND window);
-// The rectangle of a cell of the grid, in the dialog's client coordinates.
+// The rectangle of a cell of the dialog's grid (whatever its size), in the dialog's client
+// coordinates.
 CRect ExpectedCellRect(CPuzzleDlg& dlg, int cell);
 
 // Where the dialog's tables or tile windows disagree with g_board: g_board is an

@@ -176,7 +176,7 @@ void ExpectBoardAgrees(CPuzzleDlg& dlg) {
 void ExpectPlaying(CPuzzleDlg& dlg) {
     EXPECT_FALSE(dlg.WholeShown());
     EXPECT_FALSE(afxtest::IsShown(TileWindow(dlg, 0)));
-    for (int t = 0; t < kCells; ++t) {
+    for (int t = 0; t < dlg.GridSize() * dlg.GridSize(); ++t) {
         EXPECT_TRUE(dlg.Tile(t)->m_bRaised) << "tile " << t;
     }
 }
@@ -184,7 +184,7 @@ void ExpectPlaying(CPuzzleDlg& dlg) {
 void ExpectWholePicture(CPuzzleDlg& dlg) {
     EXPECT_TRUE(dlg.WholeShown());
     EXPECT_TRUE(afxtest::IsShown(TileWindow(dlg, 0)));
-    for (int t = 0; t < kCells; ++t) {
+    for (int t = 0; t < dlg.GridSize() * dlg.GridSize(); ++t) {
         EXPECT_FALSE(dlg.Tile(t)->m_bRaised) << "tile " << t;
     }
 }

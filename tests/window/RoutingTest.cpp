@@ -337,6 +337,56 @@ TEST_F(RoutingTest, ContextMenuHoldsCloseThenTheAppendedItems) {
     });
 }
 
+TEST_F(RoutingTest, ContextMenuHoldsSubmenusWithRadioAndGreyedItems) {
+    constexpr UINT kOne = 0x0130;
+    constexpr UINT kTwo = 0x0140;
+    TestDialog dialog;
+    UINT chosen = 0;
+    dialog.onSysCommand = [&](TestDialog& d, UINT id) {
+        if (id == kOne || id == kTwo) {
+            chosen = id;
+        } else {
+            d.Default();
+        }
+    };
+    dialog.onInit = [&](TestDialog& d) {
+        CMenu* pMenu = d.GetSystemMenu(FALSE);
+        ASSERT_NE(pMenu, nullptr);
+        CMenu sub;
+        ASSERT_TRUE(sub.CreatePopupMenu());
+        EXPECT_TRUE(sub.AppendMenu(MF_STRING, kOne, "&One"));
+        EXPECT_TRUE(sub.AppendMenu(MF_STRING, kTwo, "&Two"));
+        EXPECT_FALSE(pMenu->AppendMenu(MF_POPUP, 12345, "&No such popup"));
+        ASSERT_TRUE(pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), "&Sub"));
+        EXPECT_TRUE(pMenu->CheckMenuRadioItem(kOne, kTwo, kTwo, MF_BYCOMMAND));
+        EXPECT_FALSE(pMenu->CheckMenuRadioItem(kOne, kTwo, 0x0999, MF_BYCOMMAND));
+        EXPECT_EQ(pMenu->EnableMenuItem(kOne, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+        EXPECT_EQ(pMenu->EnableMenuItem(kOne, MF_BYCOMMAND | MF_GRAYED), MF_GRAYED);
+        EXPECT_EQ(pMenu->EnableMenuItem(0x0999, MF_BYCOMMAND | MF_GRAYED), static_cast<UINT>(-1));
+        CMenu unused; // never appended: it goes with its CMenu
+        EXPECT_TRUE(unused.CreatePopupMenu());
+    };
+    afxtest::RunModal(dialog, [&](CDialog& d) {
+        const std::vector<afxtest::MenuItem> items = afxtest::ContextMenuItems(d.m_hWnd);
+        ASSERT_EQ(items.size(), 4u); // Close, the test's About, the submenu
+        EXPECT_EQ(items[3].text, "&Sub");
+        EXPECT_EQ(items[3].id, 0u);
+        ASSERT_EQ(items[3].items.size(), 2u);
+        const afxtest::MenuItem& one = items[3].items[0];
+        const afxtest::MenuItem& two = items[3].items[1];
+        EXPECT_EQ(one.text, "&One");
+        EXPECT_TRUE(one.radio && !one.checked && !one.enabled);
+        EXPECT_TRUE(two.radio && two.checked && two.enabled);
+
+        // A greyed item cannot be picked; the other reaches OnSysCommand from the submenu.
+        EXPECT_FALSE(afxtest::ChooseContextMenuItem(d.m_hWnd, kOne));
+        EXPECT_TRUE(afxtest::ChooseContextMenuItem(d.m_hWnd, kTwo));
+        EXPECT_EQ(chosen, kTwo);
+        EXPECT_TRUE(afxtest::MenuKeyOpensMenu(d.m_hWnd));
+        afxtest::PressEscape(d.m_hWnd);
+    });
+}
+
 TEST_F(RoutingTest, EveryWayOutEndsTheModalLoopThenDestroyWindowRuns) {
     struct Case {
         const char* name;

@@ -84,15 +84,20 @@ Counters& LiveCounters();
 
 enum class Kind { Dialog, PushButton, CheckBox, ComboBox, Static, IconStatic };
 
+struct MenuObject;
+
 struct MenuEntry {
-    UINT flags = MF_STRING;
-    UINT_PTR id = 0;
+    UINT flags = MF_STRING; // MF_SEPARATOR, MF_POPUP, MF_GRAYED, MF_DISABLED, MF_CHECKED
+    UINT_PTR id = 0;        // 0 for a separator or a popup
     std::string text;
+    bool radio = false;                // a radio item (CheckMenuRadioItem)
+    std::shared_ptr<MenuObject> popup; // MF_POPUP: the menu it opens
 };
 
 struct MenuObject {
     std::vector<MenuEntry> entries;
     CMenu wrapper; // what GetSystemMenu hands out; m_hMenu names this object
+    ~MenuObject() { wrapper.m_hMenu = nullptr; }
 };
 
 struct WindowObject {
@@ -245,8 +250,11 @@ void SetMenuPopupHook(MenuPopupHook hook);
 // Opens the window's context menu (or calls the hook) and sends the chosen item's
 // WM_SYSCOMMAND.
 void OpenSystemMenu(HWND hwnd, QPoint globalPos, bool byMouse);
-// The menus alive now (system menus of live dialogs): a CMenu's handle is checked here.
+// The menus alive now (system menus of live dialogs, their popups, popups not yet
+// appended): a CMenu's handle is checked here.
 std::unordered_set<MenuObject*>& Menus();
+// Takes a menu and the popups it holds out of Menus(), before it goes.
+void ForgetMenu(MenuObject& menu);
 std::vector<MenuEntry> DefaultSystemMenu();
 
 // ---- Graphics (Gdi.cpp)
