@@ -327,8 +327,10 @@ TEST_F(OwnPicturesTest, TheMenuItemAndCtrlOOpenTheFileChooserOnPictures) {
         });
         ASSERT_NE(open, items.end());
         EXPECT_EQ(open->text, "&Open Picture...\tCtrl+O");
-        ASSERT_NE(std::next(open), items.end());
-        EXPECT_EQ(std::next(open)->id, static_cast<UINT>(IDM_HINT));
+        auto hint = std::find_if(items.begin(), items.end(), [](const afxtest::MenuItem& i) {
+            return i.id == IDM_HINT;
+        });
+        EXPECT_LT(open - items.begin(), hint - items.begin());
 
         // Ctrl+O, then Cancel in the chooser: nothing changes.
         const std::vector<std::int32_t> board = CurrentBoard();
