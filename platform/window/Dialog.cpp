@@ -20,8 +20,8 @@ namespace afx {
 namespace {
 
 std::vector<CDialog*>& ModalStack() {
-    static std::vector<CDialog*> stack;
-    return stack;
+    static auto* const stack = new std::vector<CDialog*>; // never destroyed, as the registry
+    return *stack;
 }
 
 ModalLoopHook& TheModalLoopHook() {
@@ -163,8 +163,9 @@ void SendCommand(HWND dialog, int id) {
 } // namespace
 
 std::unordered_set<MenuObject*>& Menus() {
-    static std::unordered_set<MenuObject*> menus;
-    return menus;
+    static auto* const menus =
+        new std::unordered_set<MenuObject*>; // never destroyed, as the registry
+    return *menus;
 }
 
 std::vector<MenuEntry> DefaultSystemMenu() {
