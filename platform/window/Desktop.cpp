@@ -33,8 +33,20 @@ BOOL SystemParametersInfo(UINT uiAction, UINT, void* pvParam, UINT) {
     if (uiAction != SPI_GETWORKAREA || pvParam == nullptr) {
         return FALSE;
     }
+    // The screen the program's window is on (the primary one before there is a window): a
+    // window on a second monitor is kept inside that monitor.
     const QRect area = OnUi(QRect(), [] {
-        QScreen* screen = afx::UiStarted() ? QGuiApplication::primaryScreen() : nullptr;
+        if (!afx::UiStarted()) {
+            return QRect();
+        }
+        QScreen* screen = QGuiApplication::primaryScreen();
+        CWnd* main = AfxGetMainWnd();
+        WindowObject* object = main != nullptr ? afx::Lookup(main->m_hWnd) : nullptr;
+        if (object != nullptr && object->widget != nullptr) {
+            QWidget& widget = *object->widget;
+            QScreen* at = QGuiApplication::screenAt(widget.frameGeometry().center());
+            screen = at != nullptr ? at : widget.screen();
+        }
         return screen != nullptr ? screen->availableGeometry() : QRect();
     });
     if (area.isEmpty()) {
