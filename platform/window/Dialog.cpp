@@ -367,6 +367,9 @@ void CDialog::RunModalLoop() {
     object.modalExitNudge = &exitNudge;
     widget->setWindowModality(Qt::ApplicationModal);
     widget->show();
+    if (widget->parentWidget() == nullptr) {
+        afx::LetWindowManagerMinimize(widget);
+    }
     if (!m_bEnded) {
         afx::BusyGuard busy(widget);
         loop.exec(QEventLoop::DialogExec);

@@ -7,10 +7,14 @@
 #   abstract-only  a server that answers only on its abstract socket is used: the window
 #                  opens on it
 #   no-such-screen a screen number the server does not have: exit status 1, one line
+#   icewm-minimise under icewm (skipped where it is missing), which obeys the window's
+#                  Motif hints, the window manager can minimise the window
 set -uo pipefail
 mosaiq=$1
 case_name=$2
-for tool in Xvfb xdotool; do
+tools=(Xvfb xdotool)
+[[ $case_name == icewm-minimise ]] && tools+=(icewm xprop)
+for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is not installed: skipped" >&2
     exit 77
@@ -91,6 +95,30 @@ no-such-screen)
   [[ $status -eq 1 ]] || fail "exit status $status, not 1"
   [[ $(wc -l <"$work/err") -eq 1 ]] || fail "not one line on standard error"
   grep -q "^mosaiq: .*$display\.5" "$work/err" || fail "the line does not name the display"
+  ;;
+icewm-minimise)
+  DISPLAY=$display icewm >/dev/null 2>&1 &
+  wm_pid=$!
+  # The window manager has taken the screen once it owns the WM_S0 selection.
+  for _ in $(seq 600); do
+    DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.05
+  done
+  DISPLAY=$display "$mosaiq" 2>"$work/err" &
+  program_pid=$!
+  wait_for_window
+  window=$(DISPLAY=$display xdotool search --onlyvisible --pid "$program_pid" | head -1)
+  DISPLAY=$display xdotool windowminimize "$window"
+  iconic=
+  for _ in $(seq 600); do
+    if DISPLAY=$display xprop -id "$window" WM_STATE | grep -q "state: Iconic"; then
+      iconic=yes
+      break
+    fi
+    sleep 0.05
+  done
+  kill "$wm_pid" 2>/dev/null
+  [[ -n $iconic ]] || fail "icewm did not minimise the window"
   ;;
 *)
   echo "unknown case $case_name" >&2

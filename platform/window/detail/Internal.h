@@ -38,6 +38,9 @@ bool StartUi(int& argc, char** argv);
 // process with one line naming what failed and exit status 1; so does, at any time, a
 // display connection that breaks. `program` names the lines.
 void WatchToolkitStart(const char* program);
+// On X11, lets the window manager minimise a top-level window whose title bar has no
+// minimise button (Desktop.cpp). Call once it is shown.
+void LetWindowManagerMinimize(QWidget* topLevel);
 void ToolkitStarted();
 // Keys that reach a dialog whatever control has the focus, and the screen reader's view of
 // dialogs (Input.cpp); once, when the toolkit starts.
