@@ -9,11 +9,13 @@
 #   no-such-screen a screen number the server does not have: exit status 1, one line
 #   icewm-minimise under icewm (skipped where it is missing), which obeys the window's
 #                  Motif hints, the window manager can minimise the window
+#   icewm-small-screen under icewm on a 640 x 480 screen, too small for the window: its
+#                  frame's top-left corner (the title bar) stays on the screen
 set -uo pipefail
 mosaiq=$1
 case_name=$2
 tools=(Xvfb xdotool)
-[[ $case_name == icewm-minimise ]] && tools+=(icewm xprop)
+[[ $case_name == icewm-* ]] && tools+=(icewm xprop xwininfo)
 for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is not installed: skipped" >&2
@@ -43,7 +45,9 @@ listen=()
 # -displayfd: the server picks a free display number and writes it once it takes
 # connections.
 exec 3>"$work/number"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "${listen[@]}" >"$work/xvfb.log" 2>&1 &
+screen=1024x768
+[[ $case_name == icewm-small-screen ]] && screen=640x480
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp "${listen[@]}" >"$work/xvfb.log" 2>&1 &
 server_pid=$!
 exec 3>&-
 for _ in $(seq 600); do
@@ -64,6 +68,20 @@ unset WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM
 wait_for_window() {
   DISPLAY=$display timeout 60 xdotool search --sync --onlyvisible --pid "$program_pid" \
     >/dev/null 2>&1 || fail "no window appeared on $display"
+}
+
+# icewm on the server, then the program; sets window.
+start_icewm_and_program() {
+  DISPLAY=$display icewm >/dev/null 2>&1 &
+  # The window manager has taken the screen once it names itself on the root window.
+  for _ in $(seq 600); do
+    DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.05
+  done
+  DISPLAY=$display "$mosaiq" 2>"$work/err" &
+  program_pid=$!
+  wait_for_window
+  window=$(DISPLAY=$display xdotool search --onlyvisible --pid "$program_pid" | head -1)
 }
 
 case $case_name in
@@ -97,17 +115,7 @@ no-such-screen)
   grep -q "^mosaiq: .*$display\.5" "$work/err" || fail "the line does not name the display"
   ;;
 icewm-minimise)
-  DISPLAY=$display icewm >/dev/null 2>&1 &
-  wm_pid=$!
-  # The window manager has taken the screen once it owns the WM_S0 selection.
-  for _ in $(seq 600); do
-    DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.05
-  done
-  DISPLAY=$display "$mosaiq" 2>"$work/err" &
-  program_pid=$!
-  wait_for_window
-  window=$(DISPLAY=$display xdotool search --onlyvisible --pid "$program_pid" | head -1)
+  start_icewm_and_program
   DISPLAY=$display xdotool windowminimize "$window"
   iconic=
   for _ in $(seq 600); do
@@ -117,8 +125,23 @@ icewm-minimise)
     fi
     sleep 0.05
   done
-  kill "$wm_pid" 2>/dev/null
   [[ -n $iconic ]] || fail "icewm did not minimise the window"
+  ;;
+icewm-small-screen)
+  start_icewm_and_program
+  # The frame is known once the window manager has framed the window.
+  extents=
+  for _ in $(seq 600); do
+    extents=$(DISPLAY=$display xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null |
+      sed -n 's/.*= *//p')
+    [[ -n $extents ]] && break
+    sleep 0.05
+  done
+  [[ -n $extents ]] || fail "icewm gave the window no frame"
+  frame_top=$(echo "$extents" | cut -d, -f3 | tr -d ' ')
+  client_top=$(DISPLAY=$display xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')
+  ((client_top - frame_top >= 0)) ||
+    fail "the title bar is above the screen (client at y = $client_top, frame $frame_top above)"
   ;;
 *)
   echo "unknown case $case_name" >&2
