@@ -79,9 +79,11 @@ constexpr std::uint32_t kMotifHintsLength = 5; // flags, functions, decorations,
 // Motif hints, and a window manager that obeys them (icewm) then offers no way at all to
 // minimise a dialog. The title bar keeps its buttons; the function is added.
 void afx::LetWindowManagerMinimize(QWidget* topLevel) {
+    // The offscreen platform may offer the same interface with no X connection behind it.
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || topLevel == nullptr || !topLevel->isWindow() ||
-        topLevel->windowHandle() == nullptr) {
+    if (x11 == nullptr || x11->connection() == nullptr ||
+        QGuiApplication::platformName() != QLatin1String("xcb") || topLevel == nullptr ||
+        !topLevel->isWindow() || topLevel->windowHandle() == nullptr) {
         return;
     }
     xcb_connection_t* connection = x11->connection();
