@@ -232,9 +232,10 @@ Displays LookAtDisplays(std::span<const char* const> args, const FnGetEnv& getEn
         const std::string socket = WaylandSocketPath(getEnv);
         found.wayland = !answers || (!socket.empty() && answers(socket));
         if (!found.wayland) {
-            found.silent += std::string(found.silent.empty() ? "" : ", ") + "WAYLAND_DISPLAY " +
-                            QuoteArgument(name) + " does not answer" +
-                            (socket.empty() ? " (XDG_RUNTIME_DIR is not set)" : " at " + socket);
+            found.silent +=
+                std::string(found.silent.empty() ? "" : ", ") + "WAYLAND_DISPLAY " +
+                QuoteArgument(name) + " does not answer" +
+                (socket.empty() ? " (XDG_RUNTIME_DIR is not set)" : " at " + QuoteArgument(socket));
         }
     }
     found.named = ToolkitValue(args, "platform");
