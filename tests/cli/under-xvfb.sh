@@ -62,6 +62,8 @@ if [[ $case_name == abstract-only && -S /tmp/.X11-unix/X${display#:} ]]; then
 fi
 
 export XDG_RUNTIME_DIR=$work
+# Under LeakSanitizer, the table of suppressions used would follow the program's line.
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
 unset WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM
 
 # Waits (at most 60 s) until the program's window is mapped on the server.
