@@ -3,7 +3,9 @@
 #include "MosaiqVersion.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include <sys/socket.h>
@@ -25,13 +27,15 @@ message box once the window is up. Arguments after -- are all files.
   -h, --help   print this help and exit
   --version    print the version and exit
 
-Other arguments go to the toolkit, for example -platform NAME or -display DISPLAY.
+The toolkit's own options go to it, for example -platform NAME or -display DISPLAY;
+any other option is refused.
 The window needs a display: DISPLAY (X11) or WAYLAND_DISPLAY, or a platform that
 needs none, such as QT_QPA_PLATFORM=offscreen. On a Wayland session that also offers
 X11 (Xwayland) the window opens through X11 unless a platform is named: use
 -platform wayland (or QT_QPA_PLATFORM=wayland) to open it on Wayland itself.
 
-Exit status: 0 when the window is closed; 1 when there is no display to open it on.
+Exit status: 0 when the window is closed; 1 when there is no display to open it on;
+2 for an option neither mosaiq nor the toolkit knows.
 )";
 
 bool IsSet(const char* value) {
@@ -45,6 +49,21 @@ bool IsToolkitOption(std::string_view arg, std::string_view name) {
     }
     return arg.starts_with('-') && arg.substr(1) == name;
 }
+
+// The toolkit's own options (Qt's common ones and its X11 platform's), with one dash or
+// two, besides those that take the next argument as their value (below): those that take
+// none, and those that take their value after '=' (-style=fusion).
+constexpr std::string_view kToolkitFlags[] = {"reverse",     "widgetcount", "sync",
+                                              "testability", "nograb",      "dograb"};
+constexpr std::string_view kToolkitOptionsWithEquals[] = {"style", "stylesheet", "qmljsdebugger",
+                                                          "fontengine", "dialogs"};
+
+template <std::size_t N> bool Contains(const std::string_view (&names)[N], std::string_view name) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// The longest part of an argument a message quotes.
+constexpr std::size_t kQuotedBytes = 64;
 
 // The value of the last `name VALUE` pair, as the toolkit takes it.
 const char* ToolkitValue(std::span<const char* const> args, std::string_view name) {
@@ -60,9 +79,9 @@ const char* ToolkitValue(std::span<const char* const> args, std::string_view nam
 // The toolkit's options that take the next argument as their value.
 // clang-format off
 constexpr std::string_view kToolkitOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
+    "platform", "platformpluginpath", "platformtheme", "plugin",
     "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "style", "stylesheet",
-    "display", "geometry", "title", "icon", "name", "visual", "dialogs", "fn", "font",
+    "display", "geometry", "title", "icon", "name", "visual", "fn", "font",
     "bg", "background", "fg", "foreground", "btn", "button", "im", "inputstyle", "ncols",
     "cmap",
 };
@@ -94,6 +113,77 @@ ProgramArguments SplitArguments(int argc, char** argv) {
         }
     }
     return split;
+}
+
+std::string QuoteArgument(std::string_view arg) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string quoted = "'";
+    for (std::size_t i = 0; i < arg.size(); ++i) {
+        if (i == kQuotedBytes) {
+            quoted += "...";
+            break;
+        }
+        const auto byte = static_cast<unsigned char>(arg[i]);
+        switch (byte) {
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\'':
+            quoted += "\\'";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\t':
+            quoted += "\\t";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        case '\0':
+            quoted += "\\0";
+            break;
+        default:
+            if (byte >= 0x20 && byte < 0x7f) {
+                quoted += static_cast<char>(byte);
+            } else {
+                quoted += "\\x";
+                quoted += kHex[byte >> 4];
+                quoted += kHex[byte & 0xf];
+            }
+        }
+    }
+    return quoted + "'";
+}
+
+std::optional<std::string> UnknownOption(std::span<const char* const> args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (arg == "--") {
+            break; // files only from here on
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            continue; // not an option: the toolkit leaves it, and so does the program
+        }
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            continue;
+        }
+        std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
+        if (Contains(kToolkitOptionsWithValue, name)) {
+            ++i; // the value, whatever it looks like
+            continue;
+        }
+        if (Contains(kToolkitFlags, name)) {
+            continue;
+        }
+        if (const std::size_t equals = name.find('=');
+            equals != std::string_view::npos &&
+            Contains(kToolkitOptionsWithEquals, name.substr(0, equals))) {
+            continue;
+        }
+        return std::string(arg);
+    }
+    return std::nullopt;
 }
 
 std::string WaylandSocketPath(const FnGetEnv& getEnv) {
@@ -130,17 +220,22 @@ std::string X11SocketPath(const char* display) {
 
 bool SocketAnswers(const std::string& path) {
     sockaddr_un address{};
-    if (path.empty() || path.size() >= sizeof address.sun_path) {
+    if (path.empty() || path == "@" || path.size() >= sizeof address.sun_path) {
         return false;
     }
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    socklen_t length = sizeof address;
+    if (path[0] == '@') {
+        // An abstract name: a leading NUL, and exactly the name's bytes after it.
+        address.sun_path[0] = '\0';
+        length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+    }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
     }
-    const bool accepted =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool accepted = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
     ::close(fd);
     return accepted;
 }
@@ -165,9 +260,11 @@ Displays LookAtDisplays(std::span<const char* const> args, const FnGetEnv& getEn
     }
     if (IsSet(display)) {
         const std::string socket = X11SocketPath(display);
-        found.x11 = !answers || socket.empty() || answers(socket);
+        // The X library tries the abstract name first: a server in another file system
+        // (a container that does not share /tmp/.X11-unix) answers only there.
+        found.x11 = !answers || socket.empty() || answers("@" + socket) || answers(socket);
         if (!found.x11) {
-            found.silent = std::string("DISPLAY '") + display + "' does not answer";
+            found.silent = "DISPLAY " + QuoteArgument(display) + " does not answer";
         }
     }
     if (IsSet(getEnv("WAYLAND_SOCKET"))) {
@@ -176,9 +273,10 @@ Displays LookAtDisplays(std::span<const char* const> args, const FnGetEnv& getEn
         const std::string socket = WaylandSocketPath(getEnv);
         found.wayland = !answers || (!socket.empty() && answers(socket));
         if (!found.wayland) {
-            found.silent += std::string(found.silent.empty() ? "" : ", ") + "WAYLAND_DISPLAY '" +
-                            name + "' does not answer" +
-                            (socket.empty() ? " (XDG_RUNTIME_DIR is not set)" : " at " + socket);
+            found.silent +=
+                std::string(found.silent.empty() ? "" : ", ") + "WAYLAND_DISPLAY " +
+                QuoteArgument(name) + " does not answer" +
+                (socket.empty() ? " (XDG_RUNTIME_DIR is not set)" : " at " + QuoteArgument(socket));
         }
     }
     found.named = ToolkitValue(args, "platform");
@@ -224,10 +322,10 @@ std::optional<std::string> MissingDisplayReason(std::span<const char* const> arg
         at = end + 1;
     }
     if (!found.silent.empty()) {
-        return "no display to open the window on (platform '" + std::string(list) + "', " +
+        return "no display to open the window on (platform " + QuoteArgument(list) + ", " +
                found.silent + ")";
     }
-    return "no display to open the window on (platform '" + std::string(list) + "', DISPLAY " +
+    return "no display to open the window on (platform " + QuoteArgument(list) + ", DISPLAY " +
            (x11 ? "set" : "not set") + ", WAYLAND_DISPLAY " + (wayland ? "set" : "not set") + ")";
 }
 
@@ -243,6 +341,11 @@ std::optional<std::string> DefaultPlatform(std::span<const char* const> args,
 std::optional<int> HandleCommandLine(std::span<const char* const> args, const FnGetEnv& getEnv,
                                      std::FILE* out, std::FILE* err,
                                      const FnSocketAnswers& answers) {
+    if (const std::optional<std::string> unknown = UnknownOption(args)) {
+        std::fprintf(err, "mosaiq: unknown option %s (try --help)\n",
+                     QuoteArgument(*unknown).c_str());
+        return 2;
+    }
     for (const std::string_view arg : args) {
         if (arg == "--") {
             break; // files from here on

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Looks up an environment variable: its value, or null when it is not set.
@@ -24,8 +25,18 @@ using FnSocketAnswers = std::function<bool(const std::string& path)>;
 std::string WaylandSocketPath(const FnGetEnv& getEnv);
 std::string X11SocketPath(const char* display);
 
-// Connects to a local stream socket and closes it again: true when a server accepted.
+// Connects to a local stream socket and closes it again: true when a server accepted. A
+// name that starts with '@' is taken in the abstract namespace.
 bool SocketAnswers(const std::string& path);
+
+// An argument as a message quotes it: in single quotes, printable ASCII as it is, every
+// other byte (control bytes, escape sequences, a quote, a backslash) escaped, and cut after
+// its first bytes, so that no argument can drive the terminal that shows the message.
+std::string QuoteArgument(std::string_view arg);
+
+// The first argument that looks like an option and is neither the program's (--help, -h,
+// --version) nor the toolkit's own, or nothing. Arguments that are no option are left.
+std::optional<std::string> UnknownOption(std::span<const char* const> args);
 
 // Why the window cannot open, or nothing when it can (or may: only a start that is sure
 // to fail is refused). The toolkit's -platform and -display arguments count as named.
@@ -41,7 +52,8 @@ std::optional<std::string> DefaultPlatform(std::span<const char* const> args,
                                            const FnGetEnv& getEnv,
                                            const FnSocketAnswers& answers = {});
 
-// Answers --help and --version on `out` and reports a missing display on `err`.
+// Answers --help and --version on `out`, and reports an unknown option (exit 2) or a
+// missing display (exit 1) on `err`.
 // Returns the exit code to end with, or nothing to go on and open the window.
 std::optional<int> HandleCommandLine(std::span<const char* const> args, const FnGetEnv& getEnv,
                                      std::FILE* out, std::FILE* err,

@@ -22,8 +22,8 @@ namespace afx {
 namespace {
 
 std::vector<CDialog*>& ModalStack() {
-    static std::vector<CDialog*> stack;
-    return stack;
+    static auto* const stack = new std::vector<CDialog*>; // never destroyed, as the registry
+    return *stack;
 }
 
 ModalLoopHook& TheModalLoopHook() {
@@ -222,8 +222,9 @@ void SendCommand(HWND dialog, int id) {
 } // namespace
 
 std::unordered_set<MenuObject*>& Menus() {
-    static std::unordered_set<MenuObject*> menus;
-    return menus;
+    static auto* const menus =
+        new std::unordered_set<MenuObject*>; // never destroyed, as the registry
+    return *menus;
 }
 
 void ForgetMenu(MenuObject& menu) {
@@ -528,6 +529,9 @@ void CDialog::RunModalLoop() {
     object.modalExitNudge = &exitNudge;
     widget->setWindowModality(Qt::ApplicationModal);
     widget->show();
+    if (widget->parentWidget() == nullptr) {
+        afx::LetWindowManagerMinimize(widget);
+    }
     if (!m_bEnded) {
         afx::BusyGuard busy(widget);
         loop.exec(QEventLoop::DialogExec);

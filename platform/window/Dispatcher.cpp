@@ -202,8 +202,10 @@ private:
 };
 
 Dispatcher& TheDispatcher() {
-    static Dispatcher dispatcher;
-    return dispatcher;
+    // Never destroyed: a worker still handing a call over while the process exits finds it
+    // whole.
+    static auto* const dispatcher = new Dispatcher;
+    return *dispatcher;
 }
 
 } // namespace
@@ -237,7 +239,9 @@ bool StartUi(int& argc, char** argv) {
         // The application keeps references to its arguments for its whole life.
         static int s_argc = argc;
         static char** s_argv = argv;
+        WatchToolkitStart(argc > 0 ? argv[0] : nullptr);
         OwnApplication() = new QApplication(s_argc, s_argv);
+        ToolkitStarted();
     }
     QApplication::setQuitOnLastWindowClosed(false);
     if (DesktopFileName() != nullptr) {

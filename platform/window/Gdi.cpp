@@ -22,15 +22,19 @@
 namespace afx {
 namespace {
 
-// Touched on the user-interface thread only (every entry point goes through OnUi).
+// Touched on the user-interface thread only (every entry point goes through OnUi). The
+// tables live as long as the process and are never destroyed: a wrapper's destructor that
+// runs during exit (a static CBitmap, the toolkit's exit when the display goes) still finds
+// its table whole.
 std::unordered_map<std::uintptr_t, std::unique_ptr<BitmapObject>>& Bitmaps() {
-    static std::unordered_map<std::uintptr_t, std::unique_ptr<BitmapObject>> table;
-    return table;
+    static auto* const table =
+        new std::unordered_map<std::uintptr_t, std::unique_ptr<BitmapObject>>;
+    return *table;
 }
 
 std::unordered_map<std::uintptr_t, std::unique_ptr<DcObject>>& Dcs() {
-    static std::unordered_map<std::uintptr_t, std::unique_ptr<DcObject>> table;
-    return table;
+    static auto* const table = new std::unordered_map<std::uintptr_t, std::unique_ptr<DcObject>>;
+    return *table;
 }
 
 struct IconTable {
@@ -39,8 +43,8 @@ struct IconTable {
 };
 
 IconTable& Icons() {
-    static IconTable table;
-    return table;
+    static auto* const table = new IconTable;
+    return *table;
 }
 
 // The application's embedded files by resource id: registered from any thread before the
@@ -53,8 +57,8 @@ struct ResourceFiles {
 };
 
 ResourceFiles& Files() {
-    static ResourceFiles files;
-    return files;
+    static auto* const files = new ResourceFiles;
+    return *files;
 }
 
 // The file registered for a bitmap id (or for its double-size copy); empty for none.

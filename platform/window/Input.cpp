@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
 
 namespace afx {
 namespace {
@@ -105,7 +107,14 @@ protected:
     }
 };
 
-// A dialog as a screen reader sees it: only the controls that are on show.
+// An image with no text (an icon static): decoration a screen reader leaves out.
+bool IsDecoration(const QWidget* widget) {
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    return label != nullptr && label->text().isEmpty() && !label->pixmap().isNull();
+}
+
+// A dialog as a screen reader sees it: only the controls that are on show, decoration left
+// out.
 class DialogAccessible : public QAccessibleWidget {
 public:
     explicit DialogAccessible(QWidget* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
@@ -126,7 +135,7 @@ private:
         QList<QWidget*> shown;
         for (QObject* o : widget()->children()) {
             auto* w = qobject_cast<QWidget*>(o);
-            if (w != nullptr && !w->isWindow() && !w->isHidden()) {
+            if (w != nullptr && !w->isWindow() && !w->isHidden() && !IsDecoration(w)) {
                 shown.append(w);
             }
         }
@@ -154,9 +163,62 @@ public:
     }
 };
 
+// A dialog's push button. Its press action clicks at once, each press one click, as a
+// mouse click does (the stock one clicks a moment later, and a second press within that
+// moment only restarts it).
+class PushButtonAccessible : public QAccessibleWidget {
+public:
+    explicit PushButtonAccessible(ButtonWidget* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return WithoutMnemonic(Button()->text());
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = Button()->isDown();
+        state.defaultButton = Button()->isDefault();
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+        } else if (Button()->isEnabled() && Button()->isVisible()) {
+            Button()->click();
+        }
+    }
+
+private:
+    ButtonWidget* Button() const { return static_cast<ButtonWidget*>(widget()); }
+
+    // "&Solve Puzzle" is read "Solve Puzzle"; "&&" stands for one ampersand.
+    static QString WithoutMnemonic(const QString& text) {
+        QString plain;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+                ++i;
+            }
+            plain += text[i];
+        }
+        return plain;
+    }
+};
+
 QAccessibleInterface* DialogAccessibleFactory(const QString&, QObject* object) {
     if (auto* dialog = dynamic_cast<DialogWidget*>(object)) {
         return new DialogAccessible(dialog);
+    }
+    if (auto* button = dynamic_cast<ButtonWidget*>(object)) {
+        return new PushButtonAccessible(button);
     }
     if (auto* list = qobject_cast<QComboBox*>(object);
         list != nullptr && dynamic_cast<DialogWidget*>(list->window()) != nullptr) {

@@ -14,15 +14,18 @@ namespace {
 
 // The registry. Its structure and the fields other threads read (wnd, parent, children,
 // id) change under the lock, on the user-interface thread only; everything else in a
-// WindowObject is touched on that thread alone.
+// WindowObject is touched on that thread alone. Like every table of the layer it lives as
+// long as the process and is never destroyed, so a window destroyed during exit (a CWnd
+// that is a static, the toolkit's exit) still finds it whole.
 std::mutex& RegistryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* const mutex = new std::mutex;
+    return *mutex;
 }
 
 std::unordered_map<std::uintptr_t, std::unique_ptr<WindowObject>>& Registry() {
-    static std::unordered_map<std::uintptr_t, std::unique_ptr<WindowObject>> windows;
-    return windows;
+    static auto* const windows =
+        new std::unordered_map<std::uintptr_t, std::unique_ptr<WindowObject>>;
+    return *windows;
 }
 
 WindowObject* FindLocked(HWND hWnd) {
@@ -32,8 +35,8 @@ WindowObject* FindLocked(HWND hWnd) {
 
 // Widgets that are inside a notification they sent, or running a modal loop.
 std::vector<QPointer<QWidget>>& BusyWidgets() {
-    static std::vector<QPointer<QWidget>> busy;
-    return busy;
+    static auto* const busy = new std::vector<QPointer<QWidget>>;
+    return *busy;
 }
 
 bool IsBusy(QWidget* widget) {

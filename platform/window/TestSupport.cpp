@@ -5,6 +5,7 @@
 #include "platform/window/TestSupport.h"
 
 #include "platform/window/detail/Internal.h"
+#include "platform/window/detail/Wayland.h"
 #include "platform/window/detail/Widgets.h"
 
 #include <QAbstractButton>
@@ -742,7 +743,7 @@ Size FixedClientSize(HWND window) {
 bool IsExposed(HWND window) {
     QWidget* widget = WidgetOf(window);
     return widget != nullptr && widget->windowHandle() != nullptr &&
-           widget->windowHandle()->isExposed();
+           widget->windowHandle()->isExposed() && !afx::WaitingToMapAnew(widget);
 }
 
 std::string FontFamily(HWND window) {

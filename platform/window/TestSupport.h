@@ -155,7 +155,8 @@ struct Size {
     int height = 0;
 };
 Size FixedClientSize(HWND window);
-// The window system shows the window (it is mapped and may be painted on).
+// The window system shows the window (it is mapped and may be painted on), and it is not
+// waiting to be mapped anew.
 bool IsExposed(HWND window);
 
 // Pixels, 0xAARRGGBB, row-major.

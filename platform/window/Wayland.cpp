@@ -35,6 +35,8 @@ public:
     // counts as shown again once it has lost the keyboard focus and then got it back.
     bool Minimized() const { return m_minimized != Minimize::No; }
 
+    bool RemapPending() const { return m_remapPending; }
+
     // A size asked for while the state is being undone: applied once it is.
     bool Defer(QSize size) {
         if (!m_released) {
@@ -44,13 +46,44 @@ public:
         return true;
     }
 
+    // Grows the window at once and maps it anew (hidden, then shown) at the first moment
+    // no frame of it is on its way to the compositor: the toolkit lets go of a frame's
+    // callback on a thread of its own, and a window hidden while that callback is still
+    // out may have it let go twice (an abort inside the Wayland library). The update the
+    // toolkit delivers after a request comes only once the last frame's callback is back.
+    // Until then nothing is painted, so no frame of the larger size shows where it was.
+    void GrowAndMapAnew(QSize size) {
+        QWindow* window = m_widget->windowHandle();
+        m_widget->setUpdatesEnabled(false);
+        m_widget->setFixedSize(size);
+        if (m_remapPending) {
+            return;
+        }
+        m_remapPending = true;
+        ++m_remapRequest;
+        window->requestUpdate();
+        // A compositor that sends no frame callbacks (a window it has stopped showing):
+        // the window stays where it is, at its new size.
+        QTimer::singleShot(kNoAnswerMs, this, [this, request = m_remapRequest] {
+            if (m_remapPending && request == m_remapRequest) {
+                FinishGrowing(false);
+            }
+        });
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_remapPending && event->type() == QEvent::UpdateRequest && m_widget &&
+            watched == m_widget->windowHandle()) {
+            FinishGrowing(true);
+            return true; // shown anew, the window paints whole
+        }
         if (watched != m_widget) {
             return false;
         }
         if (event->type() == QEvent::Show && !m_hooked && m_widget->windowHandle() != nullptr) {
             m_hooked = true;
+            m_widget->windowHandle()->installEventFilter(this);
             connect(m_widget->windowHandle(), &QWindow::windowStateChanged, this,
                     [this](Qt::WindowState state) { StateChanged(state); });
         } else if (event->type() == QEvent::WindowDeactivate &&
@@ -113,6 +146,18 @@ private:
         m_widget->setFixedSize(m_fixed);
     }
 
+    void FinishGrowing(bool mapAnew) {
+        m_remapPending = false;
+        mapAnew = mapAnew && m_widget->isVisible() && !Minimized();
+        if (mapAnew) {
+            m_widget->hide();
+        }
+        m_widget->setUpdatesEnabled(true);
+        if (mapAnew) {
+            m_widget->show();
+        }
+    }
+
     // How long a compositor may take to configure a requested state.
     static constexpr int kNoAnswerMs = 2000;
     enum class Minimize { No, Requested, Hidden };
@@ -123,6 +168,8 @@ private:
     bool m_released = false; // the fixed size is let go
     bool m_grown = false;    // and the window has taken the configured size
     bool m_hooked = false;
+    bool m_remapPending = false; // grown, waiting to be mapped anew
+    int m_remapRequest = 0;
 };
 
 FixedSizeGuard* GuardOf(QWidget* topLevel) {
@@ -154,19 +201,21 @@ bool ResizeWaylandTopLevel(QWidget* topLevel, QSize size) {
     const bool grows = size.width() > before.width() || size.height() > before.height();
     // The compositor keeps a window's top-left corner where it is when it grows, past the
     // output's edge if need be; a window mapped anew is placed whole, as a new one is.
-    // It goes before it grows, so no frame of the larger size shows where it was. A
-    // minimised window stays minimised: mapping it anew would show it.
+    // A minimised window stays minimised: mapping it anew would show it.
     const bool remap = grows && topLevel->isVisible() && topLevel->windowHandle() != nullptr &&
                        topLevel->windowHandle()->isExposed() &&
                        (guard == nullptr || !guard->Minimized());
-    if (remap) {
-        topLevel->hide();
-    }
-    topLevel->setFixedSize(size);
-    if (remap) {
-        topLevel->show();
+    if (remap && guard != nullptr) {
+        guard->GrowAndMapAnew(size);
+    } else {
+        topLevel->setFixedSize(size);
     }
     return true;
+}
+
+bool WaitingToMapAnew(QWidget* topLevel) {
+    FixedSizeGuard* guard = topLevel != nullptr ? GuardOf(topLevel) : nullptr;
+    return guard != nullptr && guard->RemapPending();
 }
 
 } // namespace afx

@@ -71,7 +71,10 @@ void MoveTopLevel(QWidget& widget, int x, int y, int nWidth, int nHeight) {
         return; // the compositor places the window
     }
     widget.setFixedSize(size);
-    widget.setGeometry(QRect(QPoint(x + left, y + top), size));
+    // The frame's top-left corner, as the window manager takes it: before the window is
+    // first mapped its frame is not known yet, and a client position would put the title
+    // bar above (x, y), off the screen at the top of a small one.
+    widget.move(x, y);
 }
 
 QTimer* NewWindowTimer(QWidget* owner, HWND hwnd, UINT_PTR nIDEvent) {

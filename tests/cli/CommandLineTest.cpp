@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,8 +115,13 @@ TEST(CommandLine, ANamedDisplayThatDoesNotAnswerCountsAsNone) {
         {{},
          {{"WAYLAND_DISPLAY", "wayland-1"}, {"XDG_RUNTIME_DIR", "/run/user/7"}},
          false,
-         "WAYLAND_DISPLAY 'wayland-1' does not answer at /run/user/7/wayland-1"},
+         "WAYLAND_DISPLAY 'wayland-1' does not answer at '/run/user/7/wayland-1'"},
         {{}, {{"WAYLAND_DISPLAY", "wayland-0"}}, false, "XDG_RUNTIME_DIR is not set"},
+        // Names are quoted as printable text: no byte of them reaches the terminal.
+        {{},
+         {{"WAYLAND_DISPLAY", "/tmp/w\x1b]0;x\a\n"}},
+         false,
+         "WAYLAND_DISPLAY '/tmp/w\\x1b]0;x\\x07\\n' does not answer at '/tmp/w\\x1b]0;x\\x07\\n'"},
         {{},
          {{"WAYLAND_DISPLAY", "wayland-1"}, {"XDG_RUNTIME_DIR", "/run/user/7"}, {"DISPLAY", ":0"}},
          true,
@@ -214,6 +221,82 @@ TEST(CommandLine, SocketAnswersOnlyWhileAServerListens) {
     EXPECT_FALSE(SocketAnswers("/" + std::string(200, 'x')));
 }
 
+// A server in another file system (a container that does not share /tmp/.X11-unix)
+// answers only on its abstract name: that is a display that answers.
+TEST(CommandLine, AnX11ServerThatAnswersOnlyOnItsAbstractSocketIsUsed) {
+    const FnSocketAnswers abstractOnly = [](const std::string& path) {
+        return path == "@/tmp/.X11-unix/X4";
+    };
+    const CEnvironment environment = {{"DISPLAY", ":4"}};
+    EXPECT_EQ(MissingDisplayReason({}, LookUpIn(environment), abstractOnly), std::nullopt);
+    const CEnvironment other = {{"DISPLAY", ":5"}};
+    EXPECT_NE(MissingDisplayReason({}, LookUpIn(other), abstractOnly), std::nullopt);
+
+    // And a real abstract socket, as the X library reaches it.
+    const std::string name = "@mosaiq-test-" + std::to_string(::getpid());
+    EXPECT_FALSE(SocketAnswers(name));
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data() + 1, name.size() - 1);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(server, 4), 0);
+    EXPECT_TRUE(SocketAnswers(name));
+    EXPECT_FALSE(SocketAnswers(name + "x")); // the exact name, not a prefix
+    ::close(server);
+    EXPECT_FALSE(SocketAnswers(name));
+    EXPECT_FALSE(SocketAnswers("@"));
+}
+
+TEST(CommandLine, UnknownOptionsAreFoundAndTheToolkitsAreLeft) {
+    struct CCase {
+        std::vector<const char*> args;
+        std::optional<std::string> unknown;
+    };
+    const CCase cases[] = {
+        {{}, std::nullopt},
+        {{"--help"}, std::nullopt},
+        {{"-platform", "offscreen", "--display", ":0", "-reverse"}, std::nullopt},
+        {{"-style=fusion", "-qwindowtitle", "--foo"}, std::nullopt}, // a title, not an option
+        {{"picture.bmp", "-"}, std::nullopt},
+        {{"--versio"}, "--versio"},
+        {{"--foo", "--bar"}, "--foo"},
+        {{"-platform", "xcb", "-x"}, "-x"},
+        {{"--"}, "--"},
+        {{"-platformx"}, "-platformx"},
+        {{"-reverse=1"}, "-reverse=1"},
+        {{"-h2"}, "-h2"},
+    };
+    for (const CCase& c : cases) {
+        EXPECT_EQ(UnknownOption(c.args), c.unknown) << CaseLabel(c.args, {});
+    }
+}
+
+TEST(CommandLine, ArgumentsAreQuotedAsPrintableText) {
+    struct CCase {
+        std::string arg;
+        std::string quoted;
+    };
+    const CCase cases[] = {
+        {"--foo", "'--foo'"},
+        {"", "''"},
+        {"a'b\\c", "'a\\'b\\\\c'"},
+        {"\x1b[2J\x1b]0;title\x07", "'\\x1b[2J\\x1b]0;title\\x07'"},
+        {"tab\tnl\ncr\r", "'tab\\tnl\\ncr\\r'"},
+        {std::string("nul\0end", 7), "'nul\\0end'"},
+        {"\x7f\x9b\xc3\xa9", "'\\x7f\\x9b\\xc3\\xa9'"},
+    };
+    for (const CCase& c : cases) {
+        EXPECT_EQ(QuoteArgument(c.arg), c.quoted);
+    }
+    // A long argument is cut: the message stays one short line.
+    const std::string quoted = QuoteArgument(std::string(10000, '\x1b'));
+    EXPECT_LT(quoted.size(), 400u);
+    EXPECT_TRUE(quoted.ends_with("...'")) << quoted;
+}
+
 struct CTempFile {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{std::tmpfile(), &std::fclose};
     std::string Text() {
@@ -272,6 +355,13 @@ TEST(CommandLine, WithADisplayTheWindowOpensAndNothingIsPrinted) {
     EXPECT_FALSE(handled.exitCode.has_value());
     EXPECT_EQ(handled.out, "");
     EXPECT_EQ(handled.err, "");
+}
+
+TEST(CommandLine, AnUnknownOptionEndsWithOneLineAndExitTwo) {
+    const CHandled handled = Handle({"--versio"}, {{"DISPLAY", ":0"}});
+    EXPECT_EQ(handled.exitCode, 2);
+    EXPECT_EQ(handled.out, "");
+    EXPECT_EQ(handled.err, "mosaiq: unknown option '--versio' (try --help)\n");
 }
 
 } // namespace

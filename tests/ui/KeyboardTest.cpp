@@ -232,6 +232,12 @@ TEST_F(PuzzleDialogTest, AScreenReaderHearsNamedTilesAndLabelledControlsOnly) {
         ASSERT_TRUE(afxtest::PressAccessibly(TileWindow(dlg, 1)));
         EXPECT_TRUE(afxtest::PumpUntil([&] { return dlg.BlankPos() == 0; })); // a short press
         EXPECT_EQ(nameOf(TileWindow(dlg, 1)), "Tile 1, row 1, column 2");
+        // Each press is a move of its own, made at once as a click makes it: two presses in
+        // a row, nothing served in between, move the tile there and back.
+        ASSERT_TRUE(afxtest::PressAccessibly(TileWindow(dlg, 1)));
+        EXPECT_EQ(dlg.BlankPos(), 1);
+        ASSERT_TRUE(afxtest::PressAccessibly(TileWindow(dlg, 1)));
+        EXPECT_EQ(dlg.BlankPos(), 0);
         ExpectWholePicture(dlg);
     });
 }

@@ -243,6 +243,11 @@ TEST_P(AboutBoxTest, OpensFromTheContextMenuAndClosesLeavingThePuzzleAlone) {
                 }
             }
             EXPECT_GT(colours.size(), 3u);
+            // A screen reader hears named controls only: the icon is decoration.
+            for (const afxtest::AccessibleItem& item : afxtest::AccessibleChildren(hAbout)) {
+                EXPECT_FALSE(item.name.empty()) << item.role << " with no name";
+            }
+            EXPECT_FALSE(afxtest::AccessibleChildren(hAbout).empty());
             switch (GetParam()) {
             case AboutClose::OkButton:
                 EXPECT_TRUE(afxtest::Click(hOK));

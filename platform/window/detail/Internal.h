@@ -37,6 +37,14 @@ namespace afx {
 // the user-interface thread. False, with a line on standard error, when the hand-over of
 // other threads' window operations cannot be set up.
 bool StartUi(int& argc, char** argv);
+// Around the toolkit's start (ToolkitMessages.cpp): a platform that cannot start ends the
+// process with one line naming what failed and exit status 1; so does, at any time, a
+// display connection that breaks. `program` names the lines.
+void WatchToolkitStart(const char* program);
+// On X11, lets the window manager minimise a top-level window whose title bar has no
+// minimise button (Desktop.cpp). Call once it is shown.
+void LetWindowManagerMinimize(QWidget* topLevel);
+void ToolkitStarted();
 // Keys that reach a dialog whatever control has the focus, and the screen reader's view of
 // dialogs (Input.cpp); once, when the toolkit starts.
 void InstallDialogInput();

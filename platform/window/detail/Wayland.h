@@ -28,4 +28,7 @@ void KeepFixedSizeOnWayland(QWidget* topLevel);
 // restored. False, with nothing done, off Wayland.
 bool ResizeWaylandTopLevel(QWidget* topLevel, QSize size);
 
+// True while a top-level grown by ResizeWaylandTopLevel waits to be shown anew.
+bool WaitingToMapAnew(QWidget* topLevel);
+
 } // namespace afx
