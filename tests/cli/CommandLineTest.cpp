@@ -264,7 +264,9 @@ TEST(CommandLine, UnknownOptionsAreFoundAndTheToolkitsAreLeft) {
         {{"--versio"}, "--versio"},
         {{"--foo", "--bar"}, "--foo"},
         {{"-platform", "xcb", "-x"}, "-x"},
-        {{"--"}, "--"},
+        {{"--"}, std::nullopt},                                // ends the options
+        {{"--", "--foo", "-x"}, std::nullopt},                 // files after it
+        {{"--foo", "--", "picture.png"}, "--foo"},
         {{"-platformx"}, "-platformx"},
         {{"-reverse=1"}, "-reverse=1"},
         {{"-h2"}, "-h2"},
