@@ -62,6 +62,10 @@ QWidget* CreateButtonWidget(WindowObject* object, QWidget* parent, DWORD style) 
         auto* button = new ButtonWidget(hwnd, type == BS_OWNERDRAW, parent);
         if (type != BS_OWNERDRAW) {
             button->setText(QString::fromStdString(object->text));
+        } else {
+            // DrawItem paints the whole button: nothing of the dialog is painted under it,
+            // and a move shifts its pixels on the backing store instead of painting anew.
+            button->setAttribute(Qt::WA_OpaquePaintEvent);
         }
         // Enter presses the template's default button, and only that one: a button never
         // becomes the default by taking the focus.

@@ -68,35 +68,43 @@ public:
             fn();
             return true;
         }
-        Request request{&fn, {State::Queued}, nullptr};
+        Request request{&fn};
+        bool wake = false;
         {
             std::lock_guard lock(m_mutex);
             if (m_refusing || m_fd < 0) {
                 return false;
             }
+            // Only the first call into an empty queue wakes the user-interface thread:
+            // the calls behind it are served by the same wake-up (or by the re-armed one
+            // of a used-up batch).
+            wake = m_queue.empty();
             m_queue.push_back(&request);
             m_pending.fetch_add(1, std::memory_order_release);
         }
-        Wake();
+        if (wake) {
+            Wake();
+        }
         {
             std::unique_lock lock(m_mutex);
-            m_replied.wait(lock, [&] { return Finished(request); });
+            request.replied.wait(lock, [&] {
+                return request.state == State::Done || request.state == State::Refused;
+            });
         }
         if (request.error) {
             std::rethrow_exception(request.error);
         }
-        return request.state.load(std::memory_order_acquire) == State::Done;
+        return request.state == State::Done;
     }
 
     void Refuse() {
         std::lock_guard lock(m_mutex);
         m_refusing = true;
         for (Request* request : m_queue) {
-            request->state.store(State::Refused, std::memory_order_release);
+            Reply(*request, State::Refused);
         }
         m_queue.clear();
         m_pending.store(0, std::memory_order_release);
-        m_replied.notify_all();
     }
 
     void Allow() {
@@ -128,15 +136,21 @@ private:
     static constexpr int kBatch = 8;
 
     enum class State { Queued, Running, Done, Refused };
+    // Lives on its caller's stack; state is guarded by m_mutex, and the caller alone waits
+    // on replied, so each reply wakes exactly the one thread it is for.
     struct Request {
         const std::function<void()>* fn;
-        std::atomic<State> state{State::Queued};
+        State state = State::Queued;
         std::exception_ptr error; // written before state becomes Done
+        std::condition_variable replied;
     };
 
-    static bool Finished(const Request& request) {
-        const State state = request.state.load(std::memory_order_acquire);
-        return state == State::Done || state == State::Refused;
+    // Under m_mutex. The notification is made before the lock is let go: once the caller
+    // can see the reply it may return and take the request (its condition variable with
+    // it) away.
+    static void Reply(Request& request, State state) {
+        request.state = state;
+        request.replied.notify_one();
     }
 
     void Wake() {
@@ -156,7 +170,7 @@ private:
         Request* request = m_queue.front();
         m_queue.pop_front();
         m_pending.fetch_sub(1, std::memory_order_release);
-        request->state.store(State::Running, std::memory_order_release);
+        request->state = State::Running;
         return request;
     }
 
@@ -173,14 +187,8 @@ private:
             } catch (...) {
                 request->error = std::current_exception();
             }
-            {
-                // The caller may return as soon as it sees Done: nothing of the request is
-                // touched after this store. The wake-up comes after the lock is let go, so
-                // the woken caller does not at once block on it again.
-                std::lock_guard lock(m_mutex);
-                request->state.store(State::Done, std::memory_order_release);
-            }
-            m_replied.notify_all();
+            std::lock_guard lock(m_mutex);
+            Reply(*request, State::Done); // nothing of the request is touched after this
         }
         // The batch is used up with calls still waiting: come back for them once the
         // event loop has served whatever else is due.
@@ -190,7 +198,6 @@ private:
     }
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_replied;
     std::deque<Request*> m_queue;
     std::atomic<int> m_pending{0}; // m_queue's length, readable without the lock
     bool m_refusing = false;
@@ -233,6 +240,13 @@ bool StartUi(int& argc, char** argv) {
         // step. Nothing here needs GLib's loop. An explicit setting is left alone.
         if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) {
             qputenv("QT_NO_GLIB", "1");
+        }
+        // Shared-memory images make every flush of the window wait for the X server's
+        // reply (and wake the toolkit's X reader thread for it); for a window this small
+        // sending the pixels over the connection costs less. Read when the connection is
+        // made; a user's own setting is left alone.
+        if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+            qputenv("QT_XCB_NO_MITSHM", "1");
         }
         // The application keeps references to its arguments for its whole life.
         static int s_argc = argc;
