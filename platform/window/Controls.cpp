@@ -62,10 +62,6 @@ QWidget* CreateButtonWidget(WindowObject* object, QWidget* parent, DWORD style) 
         auto* button = new ButtonWidget(hwnd, type == BS_OWNERDRAW, parent);
         if (type != BS_OWNERDRAW) {
             button->setText(QString::fromStdString(object->text));
-        } else {
-            // DrawItem paints the whole button: nothing of the dialog is painted under it,
-            // and a move shifts its pixels on the backing store instead of painting anew.
-            button->setAttribute(Qt::WA_OpaquePaintEvent);
         }
         // Enter presses the template's default button, and only that one: a button never
         // becomes the default by taking the focus.
@@ -301,6 +297,17 @@ LRESULT ComboDefaultProc(WindowObject& object, UINT message, WPARAM wParam, LPAR
     default:
         return 0;
     }
+}
+
+bool ButtonWidget::event(QEvent* event) {
+    const bool handled = QPushButton::event(event);
+    // DrawItem paints the whole button: nothing of the dialog is painted under it, and a
+    // move shifts its pixels on the backing store instead of painting them anew. Set once
+    // the style has polished the button, which takes the attribute away again.
+    if (m_ownerDraw && event->type() == QEvent::Polish) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    return handled;
 }
 
 void ButtonWidget::paintEvent(QPaintEvent* event) {
