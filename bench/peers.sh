@@ -180,8 +180,10 @@ trial() { # name path kind run
   window=$saved
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
   if (( ok == 0 )); then
-    echo "# $name run $run: the solve ended inside the window: animation figures left out" >&2
+    # The Auto-Run wait began inside the window too, and the next solve may be under way.
+    echo "# $name run $run: the solve ended inside the window: its processor figures left out" >&2
     anim="- - - -"
+    wait_fig="- - - -"
   fi
   printf '%-14s run %d  start %4d ms  RSS %6d kB  PSS %6d kB  anim %s  wait %s\n' \
     "$name" "$run" "$start" "$rss" "$pss" "$anim" "$wait_fig"

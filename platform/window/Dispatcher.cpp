@@ -68,7 +68,7 @@ public:
             fn();
             return true;
         }
-        Request request{&fn};
+        Request request{&fn, State::Queued, nullptr};
         bool wake = false;
         {
             std::lock_guard lock(m_mutex);
@@ -87,9 +87,7 @@ public:
         }
         {
             std::unique_lock lock(m_mutex);
-            request.replied.wait(lock, [&] {
-                return request.state == State::Done || request.state == State::Refused;
-            });
+            m_replied.wait(lock, [&] { return Finished(request); });
         }
         if (request.error) {
             std::rethrow_exception(request.error);
@@ -101,10 +99,11 @@ public:
         std::lock_guard lock(m_mutex);
         m_refusing = true;
         for (Request* request : m_queue) {
-            Reply(*request, State::Refused);
+            request->state = State::Refused;
         }
         m_queue.clear();
         m_pending.store(0, std::memory_order_release);
+        m_replied.notify_all();
     }
 
     void Allow() {
@@ -136,21 +135,15 @@ private:
     static constexpr int kBatch = 8;
 
     enum class State { Queued, Running, Done, Refused };
-    // Lives on its caller's stack; state is guarded by m_mutex, and the caller alone waits
-    // on replied, so each reply wakes exactly the one thread it is for.
+    // Lives on its caller's stack; state is guarded by m_mutex.
     struct Request {
         const std::function<void()>* fn;
         State state = State::Queued;
         std::exception_ptr error; // written before state becomes Done
-        std::condition_variable replied;
     };
 
-    // Under m_mutex. The notification is made before the lock is let go: once the caller
-    // can see the reply it may return and take the request (its condition variable with
-    // it) away.
-    static void Reply(Request& request, State state) {
-        request.state = state;
-        request.replied.notify_one();
+    static bool Finished(const Request& request) {
+        return request.state == State::Done || request.state == State::Refused;
     }
 
     void Wake() {
@@ -187,8 +180,14 @@ private:
             } catch (...) {
                 request->error = std::current_exception();
             }
-            std::lock_guard lock(m_mutex);
-            Reply(*request, State::Done); // nothing of the request is touched after this
+            {
+                // The caller may return as soon as it sees Done: nothing of the request is
+                // touched after this store. The wake-up comes after the lock is let go, so
+                // the woken caller does not at once block on it again.
+                std::lock_guard lock(m_mutex);
+                request->state = State::Done;
+            }
+            m_replied.notify_all();
         }
         // The batch is used up with calls still waiting: come back for them once the
         // event loop has served whatever else is due.
@@ -198,6 +197,7 @@ private:
     }
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_replied;
     std::deque<Request*> m_queue;
     std::atomic<int> m_pending{0}; // m_queue's length, readable without the lock
     bool m_refusing = false;
