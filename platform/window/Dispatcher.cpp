@@ -241,13 +241,6 @@ bool StartUi(int& argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) {
             qputenv("QT_NO_GLIB", "1");
         }
-        // Shared-memory images make every flush of the window wait for the X server's
-        // reply (and wake the toolkit's X reader thread for it); for a window this small
-        // sending the pixels over the connection costs less. Read when the connection is
-        // made; a user's own setting is left alone.
-        if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
-            qputenv("QT_XCB_NO_MITSHM", "1");
-        }
         // The application keeps references to its arguments for its whole life.
         static int s_argc = argc;
         static char** s_argv = argv;
