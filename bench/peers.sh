@@ -6,11 +6,13 @@
 #   animating  processor time of the program and of the X server over a fixed window:
 #              Mosaiq's opening solve (it starts by itself); a peer slides tiles back and
 #              forth under arrow keys sent every 60 ms (Mosaiq's pace: a move per 60 ms)
-#   wait       processor time while nothing moves: Mosaiq's Auto-Run wait after its solve,
-#              a peer left alone
+#   wait       processor time over 2 s while nothing moves: Mosaiq's Auto-Run wait after
+#              its solve, a peer left alone
 # Processor figures are percent of one core, from utime+stime in /proc/PID/stat (10 ms
-# ticks, so over 5 s one tick is 0.2 %) and from the threads' run times in
-# /proc/PID/task/*/schedstat (nanoseconds); context switches are summed over the threads.
+# ticks, so over 5 s one tick is 0.2 %; threads that ended count) and from the living
+# threads' run times in /proc/PID/task/*/schedstat (nanoseconds, but threads that ended
+# inside the window are missed: where the two differ, the first holds); context switches
+# are summed over the living threads.
 # Programs alternate run by run (the order rotates), and the table gives each figure's
 # median over the runs and its ratio to Mosaiq's.
 #
@@ -172,19 +174,21 @@ trial() { # name path kind run
   else
     (( $(named_threads "$pid") >= 2 )) || ok=0 # the solve ended inside the window
     for _ in $(seq 600); do (( $(named_threads "$pid") < 2 )) && break; sleep 0.05; done
-    sleep 0.3 # the solved display settles; the Auto-Run wait lasts 4 s
+    sleep 0.2 # the solved display settles; the Auto-Run wait lasts 4 s
   fi
+  if (( ok == 0 )); then
+    # A board a few moves from solved (the shuffle is random): the Auto-Run wait began
+    # inside the window too. Another start gets another board.
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+    echo "# $name run $run: the solve ended inside the window: run again" >&2
+    return 3
+  fi
+  # Two seconds of the four-second wait, whatever the lag of the poll above.
   local saved=$window
-  window=3
+  window=2
   wait_fig=$(measure "$pid")
   window=$saved
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-  if (( ok == 0 )); then
-    # The Auto-Run wait began inside the window too, and the next solve may be under way.
-    echo "# $name run $run: the solve ended inside the window: its processor figures left out" >&2
-    anim="- - - -"
-    wait_fig="- - - -"
-  fi
   printf '%-14s run %d  start %4d ms  RSS %6d kB  PSS %6d kB  anim %s  wait %s\n' \
     "$name" "$run" "$start" "$rss" "$pss" "$anim" "$wait_fig"
   echo "$name $start $rss $pss $anim $wait_fig" >>"$results"
@@ -197,7 +201,9 @@ count=${#names[@]}
 for run in $(seq "$runs"); do
   for i in $(seq 0 $(( count - 1 ))); do
     j=$(( (i + run - 1) % count ))
-    trial "${names[j]}" "${paths[j]}" "${kinds[j]}" "$run"
+    for _ in 1 2 3; do
+      trial "${names[j]}" "${paths[j]}" "${kinds[j]}" "$run" && break
+    done
   done
 done
 
