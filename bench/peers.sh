@@ -67,20 +67,29 @@ done
 
 # shellcheck source=../scripts/xvfb.sh
 source "$here/scripts/xvfb.sh"
-start_xvfb 1280x1024
-export DISPLAY=$XVFB_DISPLAY
-xpid=$XVFB_PID
+xpid=
 wm_pid=
-if command -v openbox >/dev/null; then
-  openbox >/dev/null 2>&1 &
-  wm_pid=$!
-  sleep 1
-fi
-cleanup() {
+# Each run has an X server and a window manager of its own: nothing a program leaves on
+# the display (a session bus started for it, a selection) reaches the next one.
+start_display() {
+  start_xvfb 1280x1024
+  export DISPLAY=$XVFB_DISPLAY
+  xpid=$XVFB_PID
+  if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    sleep 1
+  fi
+}
+stop_display() {
   [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null
-  kill "$xpid" 2>/dev/null
+  [[ -n "$xpid" ]] && kill "$xpid" 2>/dev/null
+  wait 2>/dev/null || true
+  wm_pid=
+  xpid=
   return 0
 }
+cleanup() { stop_display; }
 trap cleanup EXIT
 
 tck=$(getconf CLK_TCK)
@@ -139,6 +148,7 @@ results="$tmp/results"
 
 trial() { # name path kind run
   local name=$1 path=$2 kind=$3 run=$4 pid t0 start rss pss anim wait_fig keys=() ok=1
+  start_display
   t0=$(now_ns)
   NO_AT_BRIDGE=1 "$path" >/dev/null 2>&1 &
   pid=$!
@@ -202,7 +212,10 @@ for run in $(seq "$runs"); do
   for i in $(seq 0 $(( count - 1 ))); do
     j=$(( (i + run - 1) % count ))
     for _ in 1 2 3; do
-      trial "${names[j]}" "${paths[j]}" "${kinds[j]}" "$run" && break
+      status=0
+      trial "${names[j]}" "${paths[j]}" "${kinds[j]}" "$run" || status=$?
+      stop_display
+      (( status == 0 )) && break
     done
   done
 done
