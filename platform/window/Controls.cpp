@@ -299,6 +299,18 @@ LRESULT ComboDefaultProc(WindowObject& object, UINT message, WPARAM wParam, LPAR
     }
 }
 
+bool ButtonWidget::event(QEvent* event) {
+    const bool handled = QPushButton::event(event);
+    // DrawItem paints the whole button: nothing of the dialog is painted under it, and a
+    // move shifts its pixels on the backing store instead of painting them anew. Set when
+    // the button is polished: set at its creation, the attribute is gone again by the time
+    // it first paints.
+    if (m_ownerDraw && event->type() == QEvent::Polish) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    return handled;
+}
+
 void ButtonWidget::paintEvent(QPaintEvent* event) {
     if (!m_ownerDraw) {
         QPushButton::paintEvent(event);

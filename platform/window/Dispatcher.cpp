@@ -68,16 +68,23 @@ public:
             fn();
             return true;
         }
-        Request request{&fn, {State::Queued}, nullptr};
+        Request request{&fn, State::Queued, nullptr};
+        bool wake = false;
         {
             std::lock_guard lock(m_mutex);
             if (m_refusing || m_fd < 0) {
                 return false;
             }
+            // Only the first call into an empty queue wakes the user-interface thread:
+            // the calls behind it are served by the same wake-up (or by the re-armed one
+            // of a used-up batch).
+            wake = m_queue.empty();
             m_queue.push_back(&request);
             m_pending.fetch_add(1, std::memory_order_release);
         }
-        Wake();
+        if (wake) {
+            Wake();
+        }
         {
             std::unique_lock lock(m_mutex);
             m_replied.wait(lock, [&] { return Finished(request); });
@@ -85,14 +92,14 @@ public:
         if (request.error) {
             std::rethrow_exception(request.error);
         }
-        return request.state.load(std::memory_order_acquire) == State::Done;
+        return request.state == State::Done;
     }
 
     void Refuse() {
         std::lock_guard lock(m_mutex);
         m_refusing = true;
         for (Request* request : m_queue) {
-            request->state.store(State::Refused, std::memory_order_release);
+            request->state = State::Refused;
         }
         m_queue.clear();
         m_pending.store(0, std::memory_order_release);
@@ -128,15 +135,15 @@ private:
     static constexpr int kBatch = 8;
 
     enum class State { Queued, Running, Done, Refused };
+    // Lives on its caller's stack; state is guarded by m_mutex.
     struct Request {
         const std::function<void()>* fn;
-        std::atomic<State> state{State::Queued};
+        State state = State::Queued;
         std::exception_ptr error; // written before state becomes Done
     };
 
     static bool Finished(const Request& request) {
-        const State state = request.state.load(std::memory_order_acquire);
-        return state == State::Done || state == State::Refused;
+        return request.state == State::Done || request.state == State::Refused;
     }
 
     void Wake() {
@@ -156,7 +163,7 @@ private:
         Request* request = m_queue.front();
         m_queue.pop_front();
         m_pending.fetch_sub(1, std::memory_order_release);
-        request->state.store(State::Running, std::memory_order_release);
+        request->state = State::Running;
         return request;
     }
 
@@ -178,7 +185,7 @@ private:
                 // touched after this store. The wake-up comes after the lock is let go, so
                 // the woken caller does not at once block on it again.
                 std::lock_guard lock(m_mutex);
-                request->state.store(State::Done, std::memory_order_release);
+                request->state = State::Done;
             }
             m_replied.notify_all();
         }

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -807,6 +808,18 @@ Image GrabWindow(HWND window) {
         return {};
     }
     return ToImage(widget->grab().toImage());
+}
+
+Image GrabShown(HWND window) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr || widget->window()->windowHandle() == nullptr) {
+        return {};
+    }
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, QPoint(0, 0));
+    return ToImage(top->screen()
+                       ->grabWindow(top->winId(), at.x(), at.y(), widget->width(), widget->height())
+                       .toImage());
 }
 
 void FillRect(HDC dc, const RECT& rect, COLORREF color) {

@@ -168,6 +168,9 @@ struct Image {
 };
 // The window's client area as it paints now (children included).
 Image GrabWindow(HWND window);
+// The window's client area as the window system shows it: what the paints and moves so
+// far have left there, nothing painted anew.
+Image GrabShown(HWND window);
 Image BitmapPixels(HBITMAP bitmap);
 // Saves the grabbed client area as a PNG file; false on failure.
 bool SaveScreenshot(HWND window, const std::string& pngPath);

@@ -203,11 +203,18 @@ TEST_F(RoutingTest, OwnerDrawPaintsThroughDrawItemWithTheButtonsBitmap) {
         for (const Probe& p : raised) {
             EXPECT_EQ(shot.At(p.x, p.y) & 0xFFFFFF, p.rgb) << p.x << "," << p.y;
         }
-        // A slide step: the move and the dialog's UpdateWindow repaint the tile at once.
+        // A slide step: after the move and the dialog's UpdateWindow the window shows the
+        // tile at its new place at once (its pixels shifted there or painted anew, at most
+        // one paint), and the dialog where it stood.
+        const std::uint32_t background = afxtest::GrabShown(d.m_hWnd).At(5, 5) & 0xFFFFFF;
         tile.draws.clear();
         tile.MoveWindow(20, 10, 64, 88);
         d.UpdateWindow();
-        EXPECT_EQ(tile.draws.size(), 1u);
+        EXPECT_LE(tile.draws.size(), 1u);
+        const afxtest::Image shown = afxtest::GrabShown(d.m_hWnd);
+        EXPECT_EQ(shown.At(20 + 32, 10 + 44) & 0xFFFFFF, 0x0AC81Eu);
+        EXPECT_EQ(shown.At(20 + 63, 10 + 87) & 0xFFFFFF, 0x000000u);
+        EXPECT_EQ(shown.At(15, 50) & 0xFFFFFF, background);
         tile.MoveWindow(10, 10, 64, 88);
         d.UpdateWindow();
         tile.raised = FALSE;

@@ -49,6 +49,7 @@ public:
     HWND Hwnd() const { return m_hwnd; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
