@@ -31,3 +31,6 @@
 // The Hint item of the dialog's menu, and its text.
 #define IDM_HINT 0x0020
 #define IDS_HINT 103
+// The Fewest Moves check item of the dialog's menu, and its text.
+#define IDM_FEWEST_MOVES 0x0050
+#define IDS_FEWEST_MOVES 110

@@ -140,6 +140,7 @@ struct StringEntry {
 const StringEntry kStrings[] = {
     {IDS_ABOUTBOX, "&About Mosaiq..."},
     {IDS_HINT, "&Hint"},
+    {IDS_FEWEST_MOVES, "&Fewest Moves"},
 };
 
 } // namespace

@@ -2,11 +2,11 @@
 // The puzzle dialog: the tiles of the chosen picture above a row of controls, the
 // solver's worker thread, and the controls that start, cancel and repeat its solves.
 
+#include "board/ITileMoveEvents.h"
 #include "platform/window/Afx.h"
 #include "res/Resource.h"
 #include "solver/SolverPath.h"
 #include "threads/IThreadEvents.h"
-#include "board/ITileMoveEvents.h"
 #include "threads/TileSolution.h"
 #include "ui/TileButton.h"
 
@@ -52,8 +52,12 @@ public:
     BOOL MoveTileByHand(int nTile);
     // Slides the one tile the solver would move first from the current board, as a hand
     // move; nothing during a solve, on the whole picture or once the dialog is closing.
+    // With Fewest Moves, the first move of a shortest path: the worker searches it (a
+    // solve in progress meanwhile, which Cancel and a close stop), then the tile slides.
     void OnHint();
     void StartSolve();
+    // The context menu's Fewest Moves check item: solves and hints take shortest paths.
+    bool IsFewestMoves() const { return m_bFewestMoves; }
 
     // True from StartSolve until that solve's end step (OnSolveEnd) has run, or its
     // OnThreadEnd once the close has begun.
@@ -115,7 +119,10 @@ private:
     void ShowTile(CTileButton& tile, int nCmdShow);
     void SetAllRaised(BOOL bRaised);
     void BeginClosing();
+    void StartWork(SolveMode mode);
     void EndSolve();
+    // Fewest Moves on, and the search takes boards of this size.
+    bool UseFewestMoves() const;
     bool IsAutoRunChecked();
     void EnableControl(int nID, BOOL bEnable);
     void SetControlText(int nID, LPCSTR lpszText);
@@ -154,6 +161,10 @@ private:
     std::vector<SolverMove> m_hintPath;
     std::size_t m_nHintStep = 0;
     std::vector<std::int32_t> m_hintBoard;
+    // Whether that path is a shortest one (else the solver's own).
+    bool m_bHintPathFewest = false;
+    // The context menu's Fewest Moves item; for the session only.
+    bool m_bFewestMoves = false;
     // The Auto-Run wait is held while the window is minimised (user-interface thread).
     bool m_bAutoRunResting = false;
     // False once a close found a worker it could not join; what it may touch is then

@@ -10,6 +10,14 @@
 using namespace puzzle_msg;
 
 void CPuzzleDlg::StartSolve() {
+    StartWork(UseFewestMoves() ? SolveMode::FewestMoves : SolveMode::Strategy);
+}
+
+bool CPuzzleDlg::UseFewestMoves() const {
+    return m_bFewestMoves && IsOptimalShape(m_nRows, m_nCols);
+}
+
+void CPuzzleDlg::StartWork(SolveMode mode) {
     if (m_bAbort.load() || !g_board) {
         return;
     }
@@ -20,6 +28,7 @@ void CPuzzleDlg::StartSolve() {
     m_solution.m_nBoardRows = m_nRows;
     m_solution.m_nBoardCols = m_nCols;
     m_solution.m_pBoard = g_board.get();
+    m_solution.m_mode = mode;
     if (m_solution.m_hCancel != nullptr) {
         ResetEvent(m_solution.m_hCancel);
     }
@@ -125,7 +134,20 @@ LRESULT CPuzzleDlg::OnSolveEnd(WPARAM, LPARAM) {
             EnableControl(IDC_PICTURE_LIST, TRUE);
         }
     }
+    // A hint's search: its path is the hints' from this board on, and its first move
+    // slides now, as the hint's own.
+    const bool hintFound = !m_bAbort.load() && m_solution.m_mode == SolveMode::FewestMovesPath &&
+                           m_solution.m_bFewestPathFound;
+    if (hintFound) {
+        m_hintPath = m_solution.m_fewestPath;
+        m_nHintStep = 0;
+        m_hintBoard.assign(g_board.get(), g_board.get() + m_nRows * m_nCols);
+        m_bHintPathFewest = true;
+    }
     EndSolve();
+    if (hintFound) {
+        OnHint();
+    }
     return 1;
 }
 

@@ -209,6 +209,9 @@ inline constexpr UINT ID_HELP = 0xE146;
 // Menus.
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_CHECKED = 0x0008;
 
 // Window styles.
 inline constexpr DWORD WS_POPUP = 0x80000000;

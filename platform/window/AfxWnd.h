@@ -21,8 +21,13 @@ public:
     CMenu& operator=(const CMenu&) = delete;
     ~CMenu() = default;
 
-    // MF_STRING with an id and text, or MF_SEPARATOR.
+    // MF_STRING with an id and text (MF_CHECKED makes it a check item, shown checked), or
+    // MF_SEPARATOR.
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr);
+    // Checks (MF_CHECKED) or clears (MF_UNCHECKED) the item with id nIDCheckItem
+    // (MF_BYCOMMAND) and makes it a check item from then on; the previous state
+    // (MF_CHECKED or MF_UNCHECKED), or (UINT)-1 when there is no such item.
+    UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
 };
 
 // ---------------------------------------------------------------------------------

@@ -135,14 +135,7 @@ void FocusFirstTabStop(WindowObject* dialog) {
 // The toolkit's own popup of the menu's entries; the chosen id, or 0.
 UINT_PTR PopupMenu(QWidget* owner, const std::vector<MenuEntry>& entries, QPoint globalPos) {
     QMenu menu(owner);
-    for (const MenuEntry& entry : entries) {
-        if (entry.flags & MF_SEPARATOR) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromStdString(entry.text));
-        action->setData(QVariant::fromValue<qulonglong>(entry.id));
-    }
+    FillPopupMenu(menu, entries);
     QPointer<QWidget> guard(owner);
     QAction* action = menu.exec(globalPos);
     if (action != nullptr && guard) {
@@ -161,6 +154,21 @@ void SendCommand(HWND dialog, int id) {
 }
 
 } // namespace
+
+void FillPopupMenu(QMenu& menu, const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& entry : entries) {
+        if (entry.flags & MF_SEPARATOR) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdString(entry.text));
+        action->setData(QVariant::fromValue<qulonglong>(entry.id));
+        if (entry.checkable) {
+            action->setCheckable(true);
+            action->setChecked((entry.flags & MF_CHECKED) != 0);
+        }
+    }
+}
 
 std::unordered_set<MenuObject*>& Menus() {
     static std::unordered_set<MenuObject*> menus;
@@ -279,9 +287,28 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem) {
         if ((nFlags & MF_SEPARATOR) == 0) {
             entry.id = nIDNewItem;
             entry.text = lpszNewItem ? lpszNewItem : "";
+            entry.checkable = (nFlags & MF_CHECKED) != 0;
         }
         menu->entries.push_back(std::move(entry));
         return TRUE;
+    });
+}
+
+UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
+    return afx::OnUi<UINT>(static_cast<UINT>(-1), [&]() -> UINT {
+        auto* menu = reinterpret_cast<afx::MenuObject*>(m_hMenu);
+        if (menu == nullptr || afx::Menus().count(menu) == 0) {
+            return static_cast<UINT>(-1);
+        }
+        for (afx::MenuEntry& entry : menu->entries) {
+            if ((entry.flags & MF_SEPARATOR) == 0 && entry.id == nIDCheckItem) {
+                const UINT previous = entry.flags & MF_CHECKED;
+                entry.flags = (entry.flags & ~MF_CHECKED) | (nCheck & MF_CHECKED);
+                entry.checkable = true;
+                return previous;
+            }
+        }
+        return static_cast<UINT>(-1);
     });
 }
 

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
 #include <QMoveEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -374,11 +375,21 @@ std::vector<MenuItem> ContextMenuItems(HWND window) {
     if (object == nullptr || !object->systemMenu) {
         return items;
     }
-    for (const afx::MenuEntry& entry : object->systemMenu->entries) {
+    const std::vector<afx::MenuEntry>& entries = object->systemMenu->entries;
+    QMenu popup;
+    afx::FillPopupMenu(popup, entries);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(&popup);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const afx::MenuEntry& entry = entries[i];
         MenuItem item;
         item.separator = (entry.flags & MF_SEPARATOR) != 0;
         item.id = item.separator ? 0 : static_cast<UINT>(entry.id);
         item.text = entry.text;
+        QAccessibleInterface* action = menu != nullptr ? menu->child(static_cast<int>(i)) : nullptr;
+        if (action != nullptr && !item.separator) {
+            item.checkable = action->state().checkable != 0;
+            item.checked = action->state().checked != 0;
+        }
         items.push_back(std::move(item));
     }
     return items;
