@@ -2,11 +2,11 @@
 // The puzzle dialog: the tiles of the chosen picture above a row of controls, the
 // solver's worker thread, and the controls that start, cancel and repeat its solves.
 
-#include "board/ITileMoveEvents.h"
 #include "platform/window/Afx.h"
 #include "res/Resource.h"
 #include "solver/SolverPath.h"
 #include "threads/IThreadEvents.h"
+#include "board/ITileMoveEvents.h"
 #include "threads/TileSolution.h"
 #include "ui/TileButton.h"
 

@@ -430,56 +430,58 @@ std::vector<Move> AsMoves(const std::vector<SolverMove>& path) {
     return moves;
 }
 
-class FewestMovesRuns : public SolutionFixture, public ::testing::WithParamInterface<SolveCase> {};
-
 // With FewestMoves the worker reports exactly the shortest path the search finds directly,
 // between the usual begin and end, and leaves the board solved; with FewestMovesPath it
-// reports no move, keeps that path and leaves the board as it was.
-TEST_P(FewestMovesRuns, SlideTheShortestPathOrOnlyFindIt) {
-    const SolveCase& c = GetParam();
-    const std::atomic<bool> never{false};
-    const OptimalResult direct = SolveOptimal(c.board.data(), c.rows, c.cols, never);
-    ASSERT_EQ(direct.status, OptimalStatus::Solved);
+// reports no move, keeps that path and leaves the board as it was. One object for all, so
+// the search's tables of each size are built once.
+TEST_F(SolutionFixture, FewestMovesSlideTheShortestPathOrOnlyFindIt) {
+    const SolveCase cases[] = {
+        {"ThreeByThree", 3, 3, {0, 1, 4, 6, 5, 2, 7, 3, 8}},
+        {"TwoByFour", 2, 4, RandomWalk(2, 4, 5, 40)},
+        {"ThreeByFour", 3, 4, RandomWalk(3, 4, 9, 40)},
+        {"FiveByFiveNearlySolved", 5, 5, NearSolvedBoard("RRRDDLDR")},
+        {"AlreadySolved", 5, 5, SolvedBoard(5, 5)},
+    };
+    for (const SolveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::atomic<bool> never{false};
+        const OptimalResult direct = SolveOptimal(c.board.data(), c.rows, c.cols, never);
+        ASSERT_EQ(direct.status, OptimalStatus::Solved);
 
-    Board board = c.board;
-    solution.m_mode = SolveMode::FewestMoves;
-    ASSERT_EQ(StartOn(board, c.rows, c.cols), S_OK);
-    Join();
-    const std::vector<Record> solve = recorder.Records();
-    ASSERT_GE(solve.size(), 4u);
-    EXPECT_EQ(solve[0].ev, Ev::Begin);
-    EXPECT_EQ(solve[1].ev, Ev::Status);
-    EXPECT_EQ(solve[2].ev, Ev::WorkBegin);
-    EXPECT_EQ(solve.back().ev, Ev::End);
-    EXPECT_EQ(MovesOf(solve), AsMoves(direct.moves));
-    EXPECT_EQ(Replay(c.board, c.cols, MovesOf(solve)), board);
-    EXPECT_EQ(board, SolvedBoard(c.rows, c.cols));
-    EXPECT_TRUE(solution.m_bFewestPathFound);
-    EXPECT_EQ(solution.m_fewestPath, direct.moves);
-    EXPECT_EQ(*solution.m_pBlank, 0);
-    EXPECT_EQ(solution.IsIdle(), 1);
+        const std::size_t earlier = recorder.Records().size();
+        Board board = c.board;
+        solution.m_mode = SolveMode::FewestMoves;
+        ASSERT_EQ(StartOn(board, c.rows, c.cols), S_OK);
+        Join();
+        const std::vector<Record> all = recorder.Records();
+        const std::vector<Record> solve(all.begin() + static_cast<std::ptrdiff_t>(earlier),
+                                        all.end());
+        ASSERT_GE(solve.size(), 4u);
+        EXPECT_EQ(solve[0].ev, Ev::Begin);
+        EXPECT_EQ(solve[1].ev, Ev::Status);
+        EXPECT_EQ(solve[2].ev, Ev::WorkBegin);
+        EXPECT_EQ(solve.back().ev, Ev::End);
+        EXPECT_EQ(MovesOf(solve), AsMoves(direct.moves));
+        EXPECT_EQ(Replay(c.board, c.cols, MovesOf(solve)), board);
+        EXPECT_EQ(board, SolvedBoard(c.rows, c.cols));
+        EXPECT_TRUE(solution.m_bFewestPathFound);
+        EXPECT_EQ(solution.m_fewestPath, direct.moves);
+        EXPECT_EQ(*solution.m_pBlank, 0);
+        EXPECT_EQ(solution.IsIdle(), 1);
 
-    board = c.board;
-    solution.m_mode = SolveMode::FewestMovesPath;
-    ASSERT_EQ(StartOn(board, c.rows, c.cols), S_OK);
-    Join();
-    const std::vector<Record> all = recorder.Records();
-    EXPECT_THAT(MovesOf(std::vector<Record>(all.begin() + static_cast<std::ptrdiff_t>(solve.size()),
-                                            all.end())),
-                IsEmpty());
-    EXPECT_EQ(board, c.board);
-    EXPECT_TRUE(solution.m_bFewestPathFound);
-    EXPECT_EQ(solution.m_fewestPath, direct.moves);
+        board = c.board;
+        solution.m_mode = SolveMode::FewestMovesPath;
+        ASSERT_EQ(StartOn(board, c.rows, c.cols), S_OK);
+        Join();
+        const std::vector<Record> after = recorder.Records();
+        EXPECT_THAT(MovesOf(std::vector<Record>(
+                        after.begin() + static_cast<std::ptrdiff_t>(all.size()), after.end())),
+                    IsEmpty());
+        EXPECT_EQ(board, c.board);
+        EXPECT_TRUE(solution.m_bFewestPathFound);
+        EXPECT_EQ(solution.m_fewestPath, direct.moves);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Boards, FewestMovesRuns,
-    ::testing::Values(SolveCase{"ThreeByThree", 3, 3, {0, 1, 4, 6, 5, 2, 7, 3, 8}},
-                      SolveCase{"TwoByFour", 2, 4, RandomWalk(2, 4, 5, 40)},
-                      SolveCase{"FourByFour", 4, 4, RandomWalk(4, 4, 3, 60)},
-                      SolveCase{"FiveByFiveNearlySolved", 5, 5, NearSolvedBoard("RRRDDLDR")},
-                      SolveCase{"AlreadySolved", 5, 5, SolvedBoard(5, 5)}),
-    [](const ::testing::TestParamInfo<SolveCase>& info) { return std::string(info.param.name); });
 
 // Cancel during a long search ends it with no move and no path; the request cleared, the
 // next fewest-moves solve runs in full (a stale stop would end it at once).

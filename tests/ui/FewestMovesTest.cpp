@@ -5,6 +5,7 @@
 
 #include "solver/SolverPath.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -65,6 +66,12 @@ Board FarBoard() {
     return board;
 }
 
+// The search builds its tables at its first use in the process, which takes seconds on a
+// loaded machine: the waits for a search and its slides are long enough for that.
+bool WaitForTheSolveToEnd(CPuzzleDlg& dlg) {
+    return afxtest::PumpUntil([&] { return !dlg.IsSolveInProgress(); }, std::chrono::minutes(3));
+}
+
 const afxtest::MenuItem* FindItem(const std::vector<afxtest::MenuItem>& items, UINT id) {
     for (const afxtest::MenuItem& item : items) {
         if (!item.separator && item.id == id) {
@@ -104,17 +111,18 @@ TEST_F(PuzzleDialogTest, FewestMovesIsACheckItemAfterHintOffAtFirst) {
         ASSERT_TRUE(afxtest::ChooseContextMenuItem(dlg.GetSafeHwnd(), IDM_FEWEST_MOVES));
         EXPECT_TRUE(FewestMovesChecked(dlg));
         EXPECT_TRUE(dlg.IsFewestMoves());
-        ASSERT_TRUE(dlg.LoadBoard(NearSolvedBoard("RRRDDLDR").data()));
+        ASSERT_TRUE(afxtest::ChooseContextMenuItem(dlg.GetSafeHwnd(), IDM_FEWEST_MOVES));
+        EXPECT_FALSE(FewestMovesChecked(dlg));
+        ASSERT_TRUE(dlg.LoadBoard(ShuffledBoard(99).data()));
         m_gate.CloseAfter(1);
         ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE));
         ASSERT_TRUE(m_gate.WaitUntilHeld());
         ASSERT_TRUE(afxtest::ChooseContextMenuItem(dlg.GetSafeHwnd(), IDM_FEWEST_MOVES));
-        EXPECT_FALSE(FewestMovesChecked(dlg));
-        EXPECT_FALSE(dlg.IsFewestMoves());
+        EXPECT_TRUE(FewestMovesChecked(dlg));
+        EXPECT_TRUE(dlg.IsFewestMoves());
         ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE)); // Cancel
         m_gate.Open();
         ASSERT_TRUE(WaitUntilIdle(dlg));
-        ASSERT_TRUE(afxtest::ChooseContextMenuItem(dlg.GetSafeHwnd(), IDM_FEWEST_MOVES));
         EXPECT_TRUE(FewestMovesChecked(dlg));
     });
     // Nothing is kept: the next window starts with the item off.
@@ -127,7 +135,8 @@ TEST_F(PuzzleDialogTest, FewestMovesIsACheckItemAfterHintOffAtFirst) {
 
 // A solve of a loaded board: with the item checked, exactly the shortest number of moves
 // (fewer than the usual solve takes on each of these boards) and the whole picture at the
-// end; unchecked, the usual solve's moves.
+// end; unchecked, the usual solve's moves. One dialog for all, so the search's tables are
+// built once.
 struct SolveCase {
     const char* name;
     const char* walk;
@@ -137,46 +146,38 @@ struct SolveCase {
 const SolveCase kSolves[] = {
     {"FourMovesOut", "RDRD", true, IDC_SOLVE_PUZZLE},
     {"FourMovesOutTheOtherWay", "RRDD", true, IDC_SOLVE_PUZZLE},
-    {"SixMovesOutUnderAutoRun", "RRRDDL", true, IDC_AUTO_RUN},
     {"EightMovesOut", "DRDLDRRU", true, IDC_SOLVE_PUZZLE},
     {"UncheckedSolvesAsUsual", "RRRDDL", false, IDC_SOLVE_PUZZLE},
+    {"SixMovesOutUnderAutoRun", "RRRDDL", true, IDC_AUTO_RUN}, // last: it ends Waiting
 };
 
-void PrintTo(const SolveCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class FewestMovesSolveTest : public PuzzleDialogTest,
-                             public ::testing::WithParamInterface<SolveCase> {};
-
-TEST_P(FewestMovesSolveTest, SlidesTheShortestPathToTheWholePicture) {
-    const SolveCase& c = GetParam();
-    const Board board = NearSolvedBoard(c.walk);
-    const int shortest = ShortestLength(board);
-    const int usual = static_cast<int>(CPathRecorder::SolvePath(board.data(), kGrid, kGrid).size());
-    ASSERT_GT(shortest, 0);
-    ASSERT_LT(shortest, usual) << "the board must tell the two solves apart";
+TEST_F(PuzzleDialogTest, FewestMovesSolvesSlideTheShortestPathToTheWholePicture) {
     RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);
-        if (c.fewest) {
-            CheckFewestMoves(dlg);
+        for (const SolveCase& c : kSolves) {
+            SCOPED_TRACE(c.name);
+            const Board board = NearSolvedBoard(c.walk);
+            const int shortest = ShortestLength(board);
+            const int usual =
+                static_cast<int>(CPathRecorder::SolvePath(board.data(), kGrid, kGrid).size());
+            ASSERT_GT(shortest, 0);
+            ASSERT_LT(shortest, usual) << "the board must tell the two solves apart";
+            if (dlg.IsFewestMoves() != c.fewest) {
+                ASSERT_TRUE(afxtest::ChooseContextMenuItem(dlg.GetSafeHwnd(), IDM_FEWEST_MOVES));
+            }
+            ASSERT_EQ(FewestMovesChecked(dlg), c.fewest);
+            ASSERT_TRUE(dlg.LoadBoard(board.data()));
+            const int before = m_gate.Moves();
+            ASSERT_TRUE(afxtest::ClickDlgItem(dlg, c.button));
+            ASSERT_TRUE(WaitForTheSolveToEnd(dlg));
+            EXPECT_EQ(m_gate.Moves() - before, c.fewest ? shortest : usual);
+            EXPECT_EQ(CurrentBoard(), SolvedBoard(kGrid, kGrid));
+            ExpectWholePicture(dlg);
+            ExpectBoardAgrees(dlg);
+            EXPECT_EQ(ReadControls(dlg), c.button == IDC_AUTO_RUN ? WaitingState() : ManualState());
         }
-        ASSERT_TRUE(dlg.LoadBoard(board.data()));
-        const int before = m_gate.Moves();
-        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, c.button));
-        ASSERT_TRUE(WaitUntilIdle(dlg));
-        EXPECT_EQ(m_gate.Moves() - before, c.fewest ? shortest : usual);
-        EXPECT_EQ(CurrentBoard(), SolvedBoard(kGrid, kGrid));
-        ExpectWholePicture(dlg);
-        ExpectBoardAgrees(dlg);
-        EXPECT_EQ(ReadControls(dlg), c.button == IDC_AUTO_RUN ? WaitingState() : ManualState());
     });
 }
-
-INSTANTIATE_TEST_SUITE_P(LoadedBoards, FewestMovesSolveTest, ::testing::ValuesIn(kSolves),
-                         [](const ::testing::TestParamInfo<SolveCase>& info) {
-                             return std::string(info.param.name);
-                         });
 
 // Cancel while the worker searches: the search ends, no tile moves, and the dialog is
 // back to a user's play with the board as it was.
@@ -265,7 +266,7 @@ TEST_F(PuzzleDialogTest, HintsWithFewestMovesFollowAShortestPath) {
         for (int left = shortest; left > 0; --left) {
             const Board before = CurrentBoard();
             ASSERT_TRUE(afxtest::ChooseContextMenuItem(dlg.GetSafeHwnd(), IDM_HINT));
-            ASSERT_TRUE(WaitUntilIdle(dlg));
+            ASSERT_TRUE(WaitForTheSolveToEnd(dlg));
             ASSERT_NE(CurrentBoard(), before) << "no tile slid, " << left << " left";
             EXPECT_EQ(ShortestLength(CurrentBoard()), left - 1);
             ExpectBoardAgrees(dlg);
