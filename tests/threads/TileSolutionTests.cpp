@@ -432,15 +432,14 @@ std::vector<Move> AsMoves(const std::vector<SolverMove>& path) {
 
 // With FewestMoves the worker reports exactly the shortest path the search finds directly,
 // between the usual begin and end, and leaves the board solved; with FewestMovesPath it
-// reports no move, keeps that path and leaves the board as it was. One object for all, so
-// the search's tables of each size are built once.
+// reports no move, keeps that path and leaves the board as it was. Small boards: the
+// search's tables for them take moments to build, even under a sanitizer.
 TEST_F(SolutionFixture, FewestMovesSlideTheShortestPathOrOnlyFindIt) {
     const SolveCase cases[] = {
         {"ThreeByThree", 3, 3, {0, 1, 4, 6, 5, 2, 7, 3, 8}},
         {"TwoByFour", 2, 4, RandomWalk(2, 4, 5, 40)},
         {"ThreeByFour", 3, 4, RandomWalk(3, 4, 9, 40)},
-        {"FiveByFiveNearlySolved", 5, 5, NearSolvedBoard("RRRDDLDR")},
-        {"AlreadySolved", 5, 5, SolvedBoard(5, 5)},
+        {"AlreadySolved", 3, 3, SolvedBoard(3, 3)},
     };
     for (const SolveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,20 +499,20 @@ TEST_F(SolutionFixture, CancelEndsTheSearchWithoutAMoveAndAClearedRequestSolvesA
     EXPECT_FALSE(solution.IsSearching());
     EXPECT_FALSE(solution.m_bFewestPathFound);
 
-    Board near = NearSolvedBoard("RDRD");
-    ASSERT_EQ(StartOn(near, 5, 5), S_OK);
+    Board near = NearSolvedBoard("RDRD", 3, 3);
+    ASSERT_EQ(StartOn(near, 3, 3), S_OK);
     Join();
-    EXPECT_EQ(near, SolvedBoard(5, 5));
+    EXPECT_EQ(near, SolvedBoard(3, 3));
     EXPECT_EQ(MovesOf(recorder.Records()).size(), 4u);
 }
 
 // A request left set before the start stops the search before it begins.
 TEST_F(SolutionFixture, UnclearedRequestStopsTheSearchBeforeAnyMove) {
-    Board board = NearSolvedBoard("RDRD");
+    Board board = NearSolvedBoard("RDRD", 3, 3);
     const Board start = board;
     solution.m_mode = SolveMode::FewestMoves;
-    solution.m_nBoardRows = 5;
-    solution.m_nBoardCols = 5;
+    solution.m_nBoardRows = 3;
+    solution.m_nBoardCols = 3;
     solution.m_pBoard = board.data();
     solution.Cancel();
     ASSERT_EQ(solution.Start(), S_OK);

@@ -135,8 +135,8 @@ TEST_F(PuzzleDialogTest, FewestMovesIsACheckItemAfterHintOffAtFirst) {
 
 // A solve of a loaded board: with the item checked, exactly the shortest number of moves
 // (fewer than the usual solve takes on each of these boards) and the whole picture at the
-// end; unchecked, the usual solve's moves. One dialog for all, so the search's tables are
-// built once.
+// end; unchecked, the usual solve's moves. One dialog for these and the hints below, so the
+// search's tables are built once (seconds on a loaded machine, a minute under a sanitizer).
 struct SolveCase {
     const char* name;
     const char* walk;
@@ -151,7 +151,7 @@ const SolveCase kSolves[] = {
     {"SixMovesOutUnderAutoRun", "RRRDDL", true, IDC_AUTO_RUN}, // last: it ends Waiting
 };
 
-TEST_F(PuzzleDialogTest, FewestMovesSolvesSlideTheShortestPathToTheWholePicture) {
+TEST_F(PuzzleDialogTest, FewestMovesSolvesAndHintsFollowAShortestPath) {
     RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);
         for (const SolveCase& c : kSolves) {
@@ -176,6 +176,31 @@ TEST_F(PuzzleDialogTest, FewestMovesSolvesSlideTheShortestPathToTheWholePicture)
             ExpectBoardAgrees(dlg);
             EXPECT_EQ(ReadControls(dlg), c.button == IDC_AUTO_RUN ? WaitingState() : ManualState());
         }
+        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_AUTO_RUN)); // Manual again
+
+        // Hints, with the item still checked: each slides one tile, every one along a
+        // shortest path (the fewest moves left shrink by one a hint), to the whole picture
+        // in the shortest number of hints; then a hint does nothing.
+        const Board start = NearSolvedBoard("RRRDDLDR");
+        const int shortest = ShortestLength(start);
+        ASSERT_GT(shortest, 0);
+        ASSERT_LT(static_cast<std::size_t>(shortest),
+                  CPathRecorder::SolvePath(start.data(), kGrid, kGrid).size());
+        ASSERT_TRUE(dlg.LoadBoard(start.data()));
+        for (int left = shortest; left > 0; --left) {
+            const Board before = CurrentBoard();
+            ASSERT_TRUE(afxtest::ChooseContextMenuItem(dlg.GetSafeHwnd(), IDM_HINT));
+            ASSERT_TRUE(WaitForTheSolveToEnd(dlg));
+            ASSERT_NE(CurrentBoard(), before) << "no tile slid, " << left << " left";
+            EXPECT_EQ(ShortestLength(CurrentBoard()), left - 1);
+            ExpectBoardAgrees(dlg);
+            EXPECT_EQ(ReadControls(dlg), ManualState(true));
+        }
+        EXPECT_EQ(CurrentBoard(), SolvedBoard(kGrid, kGrid));
+        ExpectWholePicture(dlg);
+        dlg.OnHint();
+        EXPECT_FALSE(dlg.IsSolveInProgress());
+        EXPECT_EQ(CurrentBoard(), SolvedBoard(kGrid, kGrid));
     });
 }
 
@@ -249,36 +274,6 @@ INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringSearchTest, ::testing::ValuesIn(kClo
                          [](const ::testing::TestParamInfo<CloseCase>& info) {
                              return std::string(info.param.name);
                          });
-
-// Hints with the item checked: each slides one tile, every one along a shortest path (the
-// fewest moves left shrink by one a hint), to the whole picture in the shortest number of
-// hints; then a hint does nothing.
-TEST_F(PuzzleDialogTest, HintsWithFewestMovesFollowAShortestPath) {
-    const Board start = NearSolvedBoard("RRRDDLDR");
-    const int shortest = ShortestLength(start);
-    ASSERT_GT(shortest, 0);
-    ASSERT_LT(static_cast<std::size_t>(shortest),
-              CPathRecorder::SolvePath(start.data(), kGrid, kGrid).size());
-    RunDialog([&](CPuzzleDlg& dlg) {
-        StopOpeningSolve(dlg, m_gate);
-        CheckFewestMoves(dlg);
-        ASSERT_TRUE(dlg.LoadBoard(start.data()));
-        for (int left = shortest; left > 0; --left) {
-            const Board before = CurrentBoard();
-            ASSERT_TRUE(afxtest::ChooseContextMenuItem(dlg.GetSafeHwnd(), IDM_HINT));
-            ASSERT_TRUE(WaitForTheSolveToEnd(dlg));
-            ASSERT_NE(CurrentBoard(), before) << "no tile slid, " << left << " left";
-            EXPECT_EQ(ShortestLength(CurrentBoard()), left - 1);
-            ExpectBoardAgrees(dlg);
-            EXPECT_EQ(ReadControls(dlg), ManualState());
-        }
-        EXPECT_EQ(CurrentBoard(), SolvedBoard(kGrid, kGrid));
-        ExpectWholePicture(dlg);
-        dlg.OnHint();
-        EXPECT_FALSE(dlg.IsSolveInProgress());
-        EXPECT_EQ(CurrentBoard(), SolvedBoard(kGrid, kGrid));
-    });
-}
 
 // A hint's search is a solve in progress: Cancel ends it and nothing slides.
 TEST_F(PuzzleDialogTest, CancelDuringAHintsSearchSlidesNothing) {
