@@ -2,6 +2,7 @@
 set(MOSAIQ_SANITIZE "" CACHE STRING "Sanitizers to build with: 'address;undefined' or 'thread'")
 option(MOSAIQ_TESTS "Build the tests (GoogleTest and the checks CTest runs)" ON)
 option(MOSAIQ_BENCHMARKS "Build the benchmarks" ON)
+option(MOSAIQ_FUZZ "Build the libFuzzer targets of tests/fuzz (clang only)" OFF)
 
 add_compile_options(-Wall -Wextra)
 if(MOSAIQ_SANITIZE)

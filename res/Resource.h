@@ -41,3 +41,6 @@
 #define IDM_SIZE_4 0x0140
 #define IDM_SIZE_5 0x0150
 #define IDM_SIZE_6 0x0160
+// The Fewest Moves check item of the dialog's menu, and its text.
+#define IDM_FEWEST_MOVES 0x0050
+#define IDS_FEWEST_MOVES 111

@@ -142,6 +142,7 @@ const StringEntry kStrings[] = {
     {IDS_HINT, "&Hint"},
     {IDS_OPEN_PICTURE, "&Open Picture...\tCtrl+O"},
     {IDS_SIZE, "&Size"},
+    {IDS_FEWEST_MOVES, "&Fewest Moves"},
 };
 
 } // namespace

@@ -98,6 +98,11 @@ BOOL CPuzzleDlg::OnInitDialog() {
         if (AfxLoadString(IDS_HINT, strHintMenu) && !strHintMenu.empty()) {
             pSysMenu->AppendMenu(MF_STRING, IDM_HINT, strHintMenu.c_str());
         }
+        std::string strFewestMenu;
+        if (AfxLoadString(IDS_FEWEST_MOVES, strFewestMenu) && !strFewestMenu.empty()) {
+            pSysMenu->AppendMenu(MF_STRING, IDM_FEWEST_MOVES, strFewestMenu.c_str());
+            pSysMenu->CheckMenuItem(IDM_FEWEST_MOVES, MF_BYCOMMAND | MF_UNCHECKED);
+        }
         std::string strAboutMenu;
         if (AfxLoadString(IDS_ABOUTBOX, strAboutMenu) && !strAboutMenu.empty()) {
             pSysMenu->AppendMenu(MF_SEPARATOR);
@@ -211,6 +216,13 @@ void CPuzzleDlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
     } else if ((nID & 0xFFF0) >= GridSizeCommand(MIN_GRID_SIZE) &&
                (nID & 0xFFF0) <= GridSizeCommand(MAX_GRID_SIZE)) {
         ChooseGridSize(static_cast<int>(((nID & 0xFFF0) - IDM_SIZE_BASE) / 16));
+    } else if ((nID & 0xFFF0) == IDM_FEWEST_MOVES) {
+        // Taken up by the next solve or hint; one running goes on as it began.
+        m_bFewestMoves = !m_bFewestMoves;
+        if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+            pSysMenu->CheckMenuItem(IDM_FEWEST_MOVES,
+                                    MF_BYCOMMAND | (m_bFewestMoves ? MF_CHECKED : MF_UNCHECKED));
+        }
     } else if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();

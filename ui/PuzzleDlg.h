@@ -65,12 +65,16 @@ public:
     BOOL MoveTileByHand(int nTile);
     // Slides the one tile the solver would move first from the current board, as a hand
     // move; nothing during a solve, on the whole picture or once the dialog is closing.
+    // With Fewest Moves, the first move of a shortest path: the worker searches it (a
+    // solve in progress meanwhile, which Cancel and a close stop), then the tile slides.
     void OnHint();
     // Rebuilds the current picture's board, newly shuffled, at n x n, and keeps that size
     // for every later board; under Auto-Run the new board is solved at once. Nothing during
     // a solve or the close, or for a size outside the Size submenu.
     void ChooseGridSize(int n);
     void StartSolve();
+    // The context menu's Fewest Moves check item: solves and hints take shortest paths.
+    bool IsFewestMoves() const { return m_bFewestMoves; }
 
     // Picture files the user names (OwnPictures.cpp). Each one that can be read joins the
     // list after the nine, in order, and the first of them is shown on a new board (with
@@ -148,10 +152,13 @@ private:
     void ShowTile(CTileButton& tile, int nCmdShow);
     void SetAllRaised(BOOL bRaised);
     void BeginClosing();
+    void StartWork(SolveMode mode);
     void EndSolve();
     // The controls once no solve runs: Waiting under Auto-Run (its wait armed), Manual
     // otherwise.
     void ShowIdleControls();
+    // Fewest Moves on, and the search takes boards of this size.
+    bool UseFewestMoves() const;
     bool IsAutoRunChecked();
     void EnableControl(int nID, BOOL bEnable);
     // The Size submenu's items: disabled during a solve.
@@ -201,6 +208,10 @@ private:
     std::vector<SolverMove> m_hintPath;
     std::size_t m_nHintStep = 0;
     std::vector<std::int32_t> m_hintBoard;
+    // Whether that path is a shortest one (else the solver's own).
+    bool m_bHintPathFewest = false;
+    // The context menu's Fewest Moves item; for the session only.
+    bool m_bFewestMoves = false;
     // The Auto-Run wait is held while the window is minimised (user-interface thread).
     bool m_bAutoRunResting = false;
     // The user's own pictures, rows PictureCount() on of the list.

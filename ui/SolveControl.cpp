@@ -10,6 +10,14 @@
 using namespace puzzle_msg;
 
 void CPuzzleDlg::StartSolve() {
+    StartWork(UseFewestMoves() ? SolveMode::FewestMoves : SolveMode::Strategy);
+}
+
+bool CPuzzleDlg::UseFewestMoves() const {
+    return m_bFewestMoves && IsOptimalShape(m_nRows, m_nCols);
+}
+
+void CPuzzleDlg::StartWork(SolveMode mode) {
     if (m_bAbort.load() || !g_board) {
         return;
     }
@@ -20,6 +28,7 @@ void CPuzzleDlg::StartSolve() {
     m_solution.m_nBoardRows = m_nRows;
     m_solution.m_nBoardCols = m_nCols;
     m_solution.m_pBoard = g_board.get();
+    m_solution.m_mode = mode;
     if (m_solution.m_hCancel != nullptr) {
         ResetEvent(m_solution.m_hCancel);
     }
@@ -127,11 +136,23 @@ LRESULT CPuzzleDlg::OnSolveEnd(WPARAM, LPARAM) {
         UpdateSolvedDisplay();
         ShowIdleControls();
     }
+    // A hint's search: its path is the hints' from this board on, and its first move
+    // slides now, as the hint's own.
+    const bool hintFound = !m_bAbort.load() && m_solution.m_mode == SolveMode::FewestMovesPath &&
+                           m_solution.m_bFewestPathFound;
+    if (hintFound) {
+        m_hintPath = m_solution.m_fewestPath;
+        m_nHintStep = 0;
+        m_hintBoard.assign(g_board.get(), g_board.get() + m_nRows * m_nCols);
+        m_bHintPathFewest = true;
+    }
     EndSolve();
     // A picture opened during the solve: under Auto-Run the timer shows it next, otherwise
     // it is shown now.
     if (m_nPendingPicture >= 0 && !m_bAbort.load() && !IsAutoRunChecked()) {
         ShowOpenedPicture(m_nPendingPicture);
+    } else if (hintFound) {
+        OnHint();
     }
     return 1;
 }
@@ -174,6 +195,9 @@ void CPuzzleDlg::ChooseGridSize(int n) {
     if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
         pSysMenu->CheckMenuRadioItem(GridSizeCommand(MIN_GRID_SIZE), GridSizeCommand(MAX_GRID_SIZE),
                                      GridSizeCommand(n), MF_BYCOMMAND);
+        // The shortest-path search takes boards of at most 25 cells.
+        pSysMenu->EnableMenuItem(IDM_FEWEST_MOVES,
+                                 MF_BYCOMMAND | (IsOptimalShape(n, n) ? MF_ENABLED : MF_GRAYED));
     }
     // Under Auto-Run every board is solved: the new one at once, instead of the wait.
     if (IsAutoRunChecked()) {

@@ -266,12 +266,20 @@ void CPuzzleDlg::OnHint() {
         return;
     }
     // The solver's own path from the board the hints began on, found on a copy; a board
-    // changed in between (a hand move, Reset, a solve) starts a new path from here.
+    // changed in between (a hand move, Reset, a solve) starts a new path from here. A
+    // shortest path is searched on the worker, which may take a while: the hint goes on
+    // once the search has ended (OnSolveEnd).
     const int nCells = m_nRows * m_nCols;
     const std::vector<std::int32_t> board(g_board.get(), g_board.get() + nCells);
-    if (board != m_hintBoard || m_nHintStep >= m_hintPath.size()) {
+    const bool fewest = UseFewestMoves();
+    if (board != m_hintBoard || m_nHintStep >= m_hintPath.size() || fewest != m_bHintPathFewest) {
+        if (fewest && !IsBoardSolved(board.data(), nCells)) {
+            StartWork(SolveMode::FewestMovesPath);
+            return;
+        }
         m_hintPath = CPathRecorder::SolvePath(board.data(), m_nRows, m_nCols);
         m_nHintStep = 0;
+        m_bHintPathFewest = fewest;
     }
     if (m_nHintStep >= m_hintPath.size()) {
         return; // the whole picture: nothing to hint

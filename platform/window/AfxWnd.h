@@ -26,8 +26,9 @@ public:
     BOOL DestroyMenu();
     HMENU Detach();
 
-    // MF_STRING with an id and text, MF_SEPARATOR, or MF_POPUP with a popup menu's handle
-    // as the id (the menu then owns that popup); MF_GRAYED or MF_DISABLED may be added.
+    // MF_STRING with an id and text (MF_CHECKED makes it a check item, shown checked),
+    // MF_SEPARATOR, or MF_POPUP with a popup menu's handle as the id (the menu then owns that
+    // popup); MF_GRAYED or MF_DISABLED may be added.
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr);
     // MF_BYCOMMAND only, searching the popups too: the items nIDFirst .. nIDLast of the
     // menu that holds nIDItem become radio items, nIDItem checked and the others not.
@@ -35,6 +36,10 @@ public:
     // MF_BYCOMMAND only, searching the popups too; MF_ENABLED, MF_GRAYED or MF_DISABLED.
     // The item's previous state (MF_ENABLED, MF_GRAYED, MF_DISABLED), or (UINT)-1.
     UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
+    // Checks (MF_CHECKED) or clears (MF_UNCHECKED) the item with id nIDCheckItem
+    // (MF_BYCOMMAND, searching the popups too) and makes it a check item from then on; the
+    // previous state (MF_CHECKED or MF_UNCHECKED), or (UINT)-1 when there is no such item.
+    UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
 };
 
 // ---------------------------------------------------------------------------------

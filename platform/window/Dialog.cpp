@@ -158,7 +158,7 @@ void AddMenuEntries(QMenu& menu, const std::vector<MenuEntry>& entries) {
                 action->setShortcutVisibleInContextMenu(true);
             }
         }
-        if (entry.radio || (entry.flags & MF_CHECKED)) {
+        if (entry.radio || entry.checkable || (entry.flags & MF_CHECKED)) {
             action->setCheckable(true);
             action->setChecked((entry.flags & MF_CHECKED) != 0);
         }
@@ -176,7 +176,7 @@ void AddMenuEntries(QMenu& menu, const std::vector<MenuEntry>& entries) {
 // The toolkit's own popup of the menu's entries; the chosen id, or 0.
 UINT_PTR PopupMenu(QWidget* owner, const std::vector<MenuEntry>& entries, QPoint globalPos) {
     QMenu menu(owner);
-    AddMenuEntries(menu, entries);
+    FillPopupMenu(menu, entries);
     QPointer<QWidget> guard(owner);
     QAction* action = menu.exec(globalPos);
     if (action != nullptr && guard) {
@@ -220,6 +220,10 @@ void SendCommand(HWND dialog, int id) {
 }
 
 } // namespace
+
+void FillPopupMenu(QMenu& menu, const std::vector<MenuEntry>& entries) {
+    AddMenuEntries(menu, entries);
+}
 
 std::unordered_set<MenuObject*>& Menus() {
     static auto* const menus =
@@ -401,6 +405,7 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem) {
         } else if ((nFlags & MF_SEPARATOR) == 0) {
             entry.id = nIDNewItem;
             entry.text = lpszNewItem ? lpszNewItem : "";
+            entry.checkable = (nFlags & MF_CHECKED) != 0;
         }
         menu->entries.push_back(std::move(entry));
         return TRUE;
@@ -441,6 +446,25 @@ UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
             if (!entry.popup && (entry.flags & MF_SEPARATOR) == 0 && entry.id == nIDEnableItem) {
                 const UINT previous = entry.flags & (MF_GRAYED | MF_DISABLED);
                 entry.flags = (entry.flags & ~(MF_GRAYED | MF_DISABLED)) | nEnable;
+                return previous;
+            }
+        }
+        return static_cast<UINT>(-1);
+    });
+}
+
+UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
+    return afx::OnUi<UINT>(static_cast<UINT>(-1), [&]() -> UINT {
+        afx::MenuObject* menu = afx::LiveMenu(m_hMenu);
+        afx::MenuObject* holder = menu != nullptr ? afx::MenuHolding(*menu, nIDCheckItem) : nullptr;
+        if (holder == nullptr) {
+            return static_cast<UINT>(-1);
+        }
+        for (afx::MenuEntry& entry : holder->entries) {
+            if (!entry.popup && (entry.flags & MF_SEPARATOR) == 0 && entry.id == nIDCheckItem) {
+                const UINT previous = entry.flags & MF_CHECKED;
+                entry.flags = (entry.flags & ~MF_CHECKED) | (nCheck & MF_CHECKED);
+                entry.checkable = true;
                 return previous;
             }
         }

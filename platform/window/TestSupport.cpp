@@ -21,6 +21,7 @@
 #include <QFontMetrics>
 #include <QImageWriter>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMoveEvent>
@@ -447,16 +448,26 @@ bool PressCloseBox(HWND window) {
 
 namespace {
 
+// The entries as a screen reader finds them in the toolkit's popup: whether an item is a
+// check item, and checked, is read from the popup's own items.
 std::vector<MenuItem> ItemsOf(const std::vector<afx::MenuEntry>& entries) {
     std::vector<MenuItem> items;
-    for (const afx::MenuEntry& entry : entries) {
+    QMenu popup;
+    afx::FillPopupMenu(popup, entries);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(&popup);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const afx::MenuEntry& entry = entries[i];
         MenuItem item;
         item.separator = (entry.flags & MF_SEPARATOR) != 0;
         item.id = item.separator || entry.popup ? 0 : static_cast<UINT>(entry.id);
         item.text = entry.text;
         item.enabled = (entry.flags & (MF_GRAYED | MF_DISABLED)) == 0;
-        item.checked = (entry.flags & MF_CHECKED) != 0;
         item.radio = entry.radio;
+        QAccessibleInterface* action = menu != nullptr ? menu->child(static_cast<int>(i)) : nullptr;
+        if (action != nullptr && !item.separator) {
+            item.checkable = action->state().checkable != 0;
+            item.checked = action->state().checked != 0;
+        }
         if (entry.popup) {
             item.items = ItemsOf(entry.popup->entries);
         }

@@ -67,12 +67,14 @@ bool SetMinimized(HWND window, bool minimized);
 // The window manager's close request (close box, Alt+F4).
 bool PressCloseBox(HWND window);
 
-// The context menu standing in for the system menu.
+// The context menu standing in for the system menu. The check state is what a screen
+// reader reads of the item in the toolkit's own popup.
 struct MenuItem {
     UINT id = 0; // 0 for a separator or a submenu
     std::string text;
     bool separator = false;
     bool enabled = true;
+    bool checkable = false;
     bool checked = false;
     bool radio = false;
     std::vector<MenuItem> items; // a submenu's items

@@ -411,4 +411,126 @@ TEST(TileSolutionClose, CancelUnregisterJoinDuringASolve) {
     EXPECT_EQ(lateCalls.load(), 0);
 }
 
+// ---- Fewest moves
+
+// A board the shortest-path search takes very long on: every tile but the blank reversed.
+Board ReversedBoard() {
+    Board board(25);
+    for (std::int32_t cell = 1; cell < 25; ++cell) {
+        board[static_cast<std::size_t>(cell)] = 25 - cell;
+    }
+    return board;
+}
+
+std::vector<Move> AsMoves(const std::vector<SolverMove>& path) {
+    std::vector<Move> moves;
+    for (const SolverMove& move : path) {
+        moves.emplace_back(move.row, move.col);
+    }
+    return moves;
+}
+
+// With FewestMoves the worker reports exactly the shortest path the search finds directly,
+// between the usual begin and end, and leaves the board solved; with FewestMovesPath it
+// reports no move, keeps that path and leaves the board as it was. Small boards: the
+// search's tables for them take moments to build, even under a sanitizer.
+TEST_F(SolutionFixture, FewestMovesSlideTheShortestPathOrOnlyFindIt) {
+    const SolveCase cases[] = {
+        {"ThreeByThree", 3, 3, {0, 1, 4, 6, 5, 2, 7, 3, 8}},
+        {"TwoByFour", 2, 4, RandomWalk(2, 4, 5, 40)},
+        {"ThreeByFour", 3, 4, RandomWalk(3, 4, 9, 40)},
+        {"AlreadySolved", 3, 3, SolvedBoard(3, 3)},
+    };
+    for (const SolveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::atomic<bool> never{false};
+        const OptimalResult direct = SolveOptimal(c.board.data(), c.rows, c.cols, never);
+        ASSERT_EQ(direct.status, OptimalStatus::Solved);
+
+        const std::size_t earlier = recorder.Records().size();
+        Board board = c.board;
+        solution.m_mode = SolveMode::FewestMoves;
+        ASSERT_EQ(StartOn(board, c.rows, c.cols), S_OK);
+        Join();
+        const std::vector<Record> all = recorder.Records();
+        const std::vector<Record> solve(all.begin() + static_cast<std::ptrdiff_t>(earlier),
+                                        all.end());
+        ASSERT_GE(solve.size(), 4u);
+        EXPECT_EQ(solve[0].ev, Ev::Begin);
+        EXPECT_EQ(solve[1].ev, Ev::Status);
+        EXPECT_EQ(solve[2].ev, Ev::WorkBegin);
+        EXPECT_EQ(solve.back().ev, Ev::End);
+        EXPECT_EQ(MovesOf(solve), AsMoves(direct.moves));
+        EXPECT_EQ(Replay(c.board, c.cols, MovesOf(solve)), board);
+        EXPECT_EQ(board, SolvedBoard(c.rows, c.cols));
+        EXPECT_TRUE(solution.m_bFewestPathFound);
+        EXPECT_EQ(solution.m_fewestPath, direct.moves);
+        EXPECT_EQ(*solution.m_pBlank, 0);
+        EXPECT_EQ(solution.IsIdle(), 1);
+
+        board = c.board;
+        solution.m_mode = SolveMode::FewestMovesPath;
+        ASSERT_EQ(StartOn(board, c.rows, c.cols), S_OK);
+        Join();
+        const std::vector<Record> after = recorder.Records();
+        EXPECT_THAT(MovesOf(std::vector<Record>(
+                        after.begin() + static_cast<std::ptrdiff_t>(all.size()), after.end())),
+                    IsEmpty());
+        EXPECT_EQ(board, c.board);
+        EXPECT_TRUE(solution.m_bFewestPathFound);
+        EXPECT_EQ(solution.m_fewestPath, direct.moves);
+    }
+}
+
+// Cancel during a long search ends it with no move and no path; the request cleared, the
+// next fewest-moves solve runs in full (a stale stop would end it at once).
+TEST_F(SolutionFixture, CancelEndsTheSearchWithoutAMoveAndAClearedRequestSolvesAfter) {
+    const Board start = ReversedBoard();
+    Board board = start;
+    solution.m_mode = SolveMode::FewestMoves;
+    ASSERT_EQ(StartOn(board, 5, 5), S_OK);
+    while (!solution.IsSearching()) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(solution.Cancel(), S_OK);
+    Join();
+    EXPECT_THAT(recorder.Kinds(), ElementsAre(Ev::Begin, Ev::Status, Ev::WorkBegin, Ev::End));
+    EXPECT_EQ(board, start);
+    EXPECT_FALSE(solution.IsSearching());
+    EXPECT_FALSE(solution.m_bFewestPathFound);
+
+    Board near = NearSolvedBoard("RDRD", 3, 3);
+    ASSERT_EQ(StartOn(near, 3, 3), S_OK);
+    Join();
+    EXPECT_EQ(near, SolvedBoard(3, 3));
+    EXPECT_EQ(MovesOf(recorder.Records()).size(), 4u);
+}
+
+// A request left set before the start stops the search before it begins.
+TEST_F(SolutionFixture, UnclearedRequestStopsTheSearchBeforeAnyMove) {
+    Board board = NearSolvedBoard("RDRD", 3, 3);
+    const Board start = board;
+    solution.m_mode = SolveMode::FewestMoves;
+    solution.m_nBoardRows = 3;
+    solution.m_nBoardCols = 3;
+    solution.m_pBoard = board.data();
+    solution.Cancel();
+    ASSERT_EQ(solution.Start(), S_OK);
+    Join();
+    EXPECT_THAT(recorder.Kinds(), ElementsAre(Ev::Begin, Ev::Status, Ev::WorkBegin, Ev::End));
+    EXPECT_EQ(board, start);
+}
+
+// A board the search does not take is solved as without FewestMoves.
+TEST_F(SolutionFixture, FewestMovesOnABoardTooLargeSolvesAsUsual) {
+    const Board start = RandomWalk(6, 6, 11, 300);
+    Board board = start;
+    solution.m_mode = SolveMode::FewestMoves;
+    ASSERT_EQ(StartOn(board, 6, 6), S_OK);
+    Join();
+    EXPECT_EQ(MovesOf(recorder.Records()), SolveDirectly(start, 6, 6));
+    EXPECT_EQ(board, SolvedBoard(6, 6));
+    EXPECT_FALSE(solution.m_bFewestPathFound);
+}
+
 } // namespace

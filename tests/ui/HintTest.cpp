@@ -55,8 +55,9 @@ TEST_F(PuzzleDialogTest, TheHintMenuItemGivesAHint) {
     RunDialog([&](CPuzzleDlg& dlg) {
         StopOpeningSolve(dlg, m_gate);
         const std::vector<afxtest::MenuItem> items = afxtest::ContextMenuItems(dlg.GetSafeHwnd());
-        ASSERT_GE(items.size(), 3u);
-        EXPECT_EQ(items[items.size() - 3].text, "&Hint");
+        ASSERT_GE(items.size(), 4u);
+        EXPECT_EQ(items[items.size() - 4].text, "&Hint");
+        EXPECT_EQ(items[items.size() - 3].text, "&Fewest Moves");
         EXPECT_TRUE(items[items.size() - 2].separator);
         EXPECT_EQ(items.back().text, "&About Mosaiq...");
 

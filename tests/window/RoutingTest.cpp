@@ -390,6 +390,33 @@ TEST_F(RoutingTest, ContextMenuHoldsSubmenusWithRadioAndGreyedItems) {
         EXPECT_TRUE(afxtest::ChooseContextMenuItem(d.m_hWnd, kTwo));
         EXPECT_EQ(chosen, kTwo);
         EXPECT_TRUE(afxtest::MenuKeyOpensMenu(d.m_hWnd));
+    });
+}
+
+// Check items: CheckMenuItem gives the state before and makes the item a check item, which
+// the toolkit's popup shows (and a screen reader reads) as checkable, checked or not.
+TEST_F(RoutingTest, CheckMenuItemTurnsAnItemIntoACheckItem) {
+    constexpr UINT kOption = 0x0040;
+    TestDialog dialog;
+    afxtest::RunModal(dialog, [&](CDialog& d) {
+        CMenu* menu = d.GetSystemMenu(FALSE);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->AppendMenu(MF_STRING, kOption, "&Option"));
+        auto option = [&] { return afxtest::ContextMenuItems(d.m_hWnd).back(); };
+        EXPECT_FALSE(option().checkable);
+        EXPECT_EQ(menu->CheckMenuItem(kOption, MF_BYCOMMAND | MF_UNCHECKED), MF_UNCHECKED);
+        EXPECT_TRUE(option().checkable);
+        EXPECT_FALSE(option().checked);
+        EXPECT_EQ(menu->CheckMenuItem(kOption, MF_BYCOMMAND | MF_CHECKED), MF_UNCHECKED);
+        EXPECT_TRUE(option().checked);
+        EXPECT_EQ(menu->CheckMenuItem(kOption, MF_BYCOMMAND | MF_UNCHECKED), MF_CHECKED);
+        EXPECT_FALSE(option().checked);
+        EXPECT_EQ(menu->CheckMenuItem(0x0070, MF_BYCOMMAND | MF_CHECKED), static_cast<UINT>(-1));
+        // An item appended checked is a check item at once; the others stay plain.
+        ASSERT_TRUE(menu->AppendMenu(MF_STRING | MF_CHECKED, 0x0060, "&Other"));
+        EXPECT_TRUE(option().checkable);
+        EXPECT_TRUE(option().checked);
+        EXPECT_FALSE(afxtest::ContextMenuItems(d.m_hWnd).front().checkable);
         afxtest::PressEscape(d.m_hWnd);
     });
 }

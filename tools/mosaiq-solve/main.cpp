@@ -1,34 +1,43 @@
-// mosaiq-solve: the puzzle solver on the command line, for scripts, checks and
+// mosaiq-solve: the puzzle solvers on the command line, for scripts, checks and
 // benchmarks.
 //
-//   mosaiq-solve ROWS COLS T0 T1 ... Tn-1   solve this board (row-major, 0 = blank)
-//   mosaiq-solve -                          the same board words from standard input
-//   mosaiq-solve --seed S                   the 5 x 5 board of shuffle seed S (0..65535)
-//   mosaiq-solve --all-seeds                figures over all 65536 seeds
+//   mosaiq-solve [--optimal] ROWS COLS T0 ... Tn-1   solve this board (row-major, 0 = blank)
+//   mosaiq-solve [--optimal] -                       the same board words from standard input
+//   mosaiq-solve [--optimal] --seed S [--size N]     the board of shuffle seed S (0..65535)
+//   mosaiq-solve [--optimal] --seeds A-B [--size N]  one line for each seed from A to B
+//   mosaiq-solve --all-seeds [--size N]              figures over all 65536 seeds
 //   mosaiq-solve --help | --version
 //
-// Exit 0 when solved, 1 when the board cannot be solved by sliding (the solver still
-// runs and its result is printed), 2 on bad input with a one-line reason on stderr.
-// Every board is checked before it reaches the solver, which trusts its input.
+// Exit 0 when solved, 1 when the board cannot be solved by sliding (the usual solver
+// still runs and its result is printed), 2 on bad input or a failed write with a
+// one-line reason on stderr, 130 when Ctrl-C ends a fewest-moves search.
+// Every board is checked before it reaches a solver, which trusts its input.
 
 #include "MosaiqVersion.h"
+#include "SolveInput.h"
 #include "board/Board.h"
+#include "solver/OptimalSolver.h"
 #include "solver/Solvability.h"
 #include "solver/TileSolver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <charconv>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
+#include <cstring>
+#include <mutex>
 #include <new>
 #include <numeric>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -36,17 +45,14 @@ namespace {
 constexpr int kExitSolved = 0;
 constexpr int kExitUnsolvable = 1;
 constexpr int kExitBadInput = 2;
-
-constexpr int kSeedGridSize = 5;
-constexpr unsigned kSeedCount = 65536;
-
-const char kUsage[] =
-    "usage: mosaiq-solve ROWS COLS T0 ... Tn-1 | - | --seed S | --all-seeds | --help | --version";
+constexpr int kExitInterrupted = 130;
 
 const char kHelp[] = R"(usage: mosaiq-solve ROWS COLS T0 ... Tn-1
        mosaiq-solve -
-       mosaiq-solve --seed S
-       mosaiq-solve --all-seeds
+       mosaiq-solve --seed S [--size N]
+       mosaiq-solve --seeds A-B [--size N]
+       mosaiq-solve --all-seeds [--size N]
+       mosaiq-solve --optimal ROWS COLS T0 ... Tn-1 | - | --seed S | --seeds A-B
        mosaiq-solve --help | --version
 
 Solves a sliding-tile board with the Mosaiq solver and prints the blank's moves.
@@ -55,10 +61,15 @@ Solves a sliding-tile board with the Mosaiq solver and prints the blank's moves.
                          tiles 0 .. ROWS*COLS-1, each once, 0 for the blank
   -                      read ROWS COLS T0 ... from standard input instead,
                          separated by any white space
-  --seed S               the 5 x 5 board of shuffle seed S (0 .. 65535); a line
-                         "start: T0 ... T24" with that board comes first
+  --seed S               the board of shuffle seed S (0 .. 65535) that the game
+                         builds; a line "start: T0 ... Tn-1" with it comes first
+  --seeds A-B            the boards of the seeds A to B, one line each:
+                         seed: S moves: M path: P
   --all-seeds            solve the boards of all 65536 seeds and print one line:
                          seeds: 65536 min: A median: B mean: C max: D unsolved: E
+  --size N               the side of the seed boards, 3 .. 6 (default 5)
+  --optimal              find a shortest path instead (proven shortest), for
+                         boards of at most 25 cells; not with --all-seeds
   -h, --help             print this help and exit
   --version              print the version and exit
 
@@ -68,21 +79,45 @@ A solved board prints four lines:
   board: T0 ... Tn-1     the board after the solve
   solved: yes | no
 
-Exit status: 0 solved; 1 the board cannot be solved by sliding (the result is
-still printed, with "solved: no"); 2 bad input, with a one-line reason on
-standard error.
+How long --optimal takes: the first search of a board size builds tables first
+(under a second for 5 x 5); then the game's own boards take milliseconds, 4 x 4
+boards at most about a second, but a 5 x 5 board far from solved can take
+minutes or hours. When standard error is a terminal, a search that runs long
+prints its bound there once a second; Ctrl-C ends it at once.
+
+Exit status: 0 solved; 1 the board cannot be solved by sliding (the usual
+solver's result is still printed, with "solved: no"); 2 bad input or output
+that cannot be written, with a one-line reason on standard error; 130 a
+search ended by Ctrl-C.
 )";
 
-// Longest stretch of a bad word that is quoted back in a reason.
-constexpr std::size_t kMaxQuoted = 40;
-
-// Thrown for input that must not reach the solver, with the reason to show.
-struct CBadInput {
-    std::string reason;
+// Thrown when the results cannot be written.
+struct CWriteFailed {
+    int error;
 };
 
+std::atomic<bool> g_stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void StopOnInterrupt(int) {
+    g_stop.store(true);
+}
+
+// Writes a piece of the results; a failed write is a failure of the run.
+void Write(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+        throw CWriteFailed{errno};
+    }
+}
+
+void FlushResults() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        throw CWriteFailed{errno};
+    }
+}
+
 // Writes the blank's moves as letters, from the cells the reports name.
-class CPathRecorder {
+class CPathLetters {
 public:
     void Start(std::int32_t row, std::int32_t col) {
         m_row = row;
@@ -136,27 +171,6 @@ public:
     }
 };
 
-std::string Quoted(std::string_view text) {
-    if (text.size() > kMaxQuoted) {
-        return "'" + std::string(text.substr(0, kMaxQuoted)) + "...'";
-    }
-    return "'" + std::string(text) + "'";
-}
-
-// A whole argument as a decimal integer; anything else is bad input.
-std::int64_t ParseInteger(std::string_view text, std::string_view what) {
-    std::int64_t value = 0;
-    const char* const end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (error == std::errc::result_out_of_range) {
-        throw CBadInput{std::string(what) + " too large to hold: " + Quoted(text)};
-    }
-    if (error != std::errc() || ptr != end || text.empty()) {
-        throw CBadInput{std::string(what) + " is not a number: " + Quoted(text)};
-    }
-    return value;
-}
-
 std::string BoardText(const std::vector<std::int32_t>& board) {
     std::string text;
     for (std::size_t i = 0; i < board.size(); ++i) {
@@ -168,10 +182,103 @@ std::string BoardText(const std::vector<std::int32_t>& board) {
     return text;
 }
 
-// Solves a checked board and prints the four result lines; returns the exit code.
-int SolveAndPrint(std::vector<std::int32_t>& board, std::int32_t rows, std::int32_t cols) {
-    const bool solvable = IsSolvableBySliding(board.data(), rows, cols);
-    CCommandLineSolver<CPathRecorder> solver;
+// Prints the bound of the running search on standard error once a second, when that
+// is a terminal; Ctrl-C stops the search meanwhile.
+class CSearchWatch {
+public:
+    CSearchWatch() {
+        struct sigaction action {};
+        action.sa_handler = StopOnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &m_previous);
+        if (isatty(STDERR_FILENO) == 1) {
+            m_ticker = std::thread([this] { Tick(); });
+        }
+    }
+    ~CSearchWatch() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        if (m_ticker.joinable()) {
+            m_ticker.join();
+        }
+        sigaction(SIGINT, &m_previous, nullptr);
+    }
+    CSearchWatch(const CSearchWatch&) = delete;
+    CSearchWatch& operator=(const CSearchWatch&) = delete;
+
+    OptimalBoundReport Report() {
+        return [this](std::int32_t bound) { m_bound.store(bound, std::memory_order_relaxed); };
+    }
+
+private:
+    void Tick() {
+        std::unique_lock lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_done; })) {
+            std::fprintf(stderr, "mosaiq-solve: searching, bound %d\n",
+                         static_cast<int>(m_bound.load(std::memory_order_relaxed)));
+        }
+    }
+
+    struct sigaction m_previous {};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<std::int32_t> m_bound{0};
+    std::thread m_ticker;
+};
+
+// The blank's moves as letters, from the optimal solver's cells.
+std::string PathLetters(const std::vector<std::int32_t>& board, std::int32_t cols,
+                        const std::vector<SolverMove>& moves) {
+    const auto blank =
+        static_cast<std::int32_t>(std::find(board.begin(), board.end(), 0) - board.begin());
+    CPathLetters letters;
+    letters.Start(blank / cols, blank % cols);
+    for (const SolverMove& move : moves) {
+        letters.NotifyTileMove(move.row, move.col);
+    }
+    return letters.Path();
+}
+
+void ApplyMoves(std::vector<std::int32_t>& board, std::int32_t cols,
+                const std::vector<SolverMove>& moves) {
+    auto blank = static_cast<std::size_t>(std::find(board.begin(), board.end(), 0) - board.begin());
+    for (const SolverMove& move : moves) {
+        const auto cell = static_cast<std::size_t>(move.row) * static_cast<std::size_t>(cols) +
+                          static_cast<std::size_t>(move.col);
+        std::swap(board[blank], board[cell]);
+        blank = cell;
+    }
+}
+
+void RefuseIfTooLargeForOptimal(std::int32_t rows, std::int32_t cols) {
+    if (!IsOptimalShape(rows, cols)) {
+        throw CBadInput{"board too large for --optimal: " + std::to_string(rows) + " x " +
+                        std::to_string(cols) + " has " +
+                        std::to_string(static_cast<std::int64_t>(rows) * cols) +
+                        " cells, at most " + std::to_string(kOptimalMaxCells)};
+    }
+}
+
+// The path to the solved board, which is left in `board`: the usual solver's, or a
+// shortest one with `optimal` (only for solvable boards; the others take the usual
+// solver's path, as the optimal solver gives it).
+std::string Solve(std::vector<std::int32_t>& board, std::int32_t rows, std::int32_t cols,
+                  bool optimal, CSearchWatch* watch) {
+    if (optimal) {
+        const OptimalResult result =
+            SolveOptimal(board.data(), rows, cols, g_stop, watch->Report());
+        if (result.status == OptimalStatus::Stopped) {
+            return {};
+        }
+        std::string path = PathLetters(board, cols, result.moves);
+        ApplyMoves(board, cols, result.moves);
+        return path;
+    }
+    CCommandLineSolver<CPathLetters> solver;
     solver.m_nBoardRows = rows;
     solver.m_nBoardCols = cols;
     solver.m_pBoard = board.data();
@@ -183,10 +290,34 @@ int SolveAndPrint(std::vector<std::int32_t>& board, std::int32_t rows, std::int3
     if (solver.m_bTablesFailed) {
         throw CBadInput{"board too large to hold"};
     }
+    return solver.m_moveEvents.Path();
+}
+
+bool Interrupted() {
+    if (g_stop.load()) {
+        std::fprintf(stderr, "mosaiq-solve: interrupted\n");
+        return true;
+    }
+    return false;
+}
+
+// Solves a checked board and prints the four result lines; returns the exit code.
+int SolveAndPrint(std::vector<std::int32_t>& board, std::int32_t rows, std::int32_t cols,
+                  bool optimal, const std::string& before = {}) {
+    if (optimal) {
+        RefuseIfTooLargeForOptimal(rows, cols);
+    }
+    std::unique_ptr<CSearchWatch> watch = optimal ? std::make_unique<CSearchWatch>() : nullptr;
+    const bool solvable = IsSolvableBySliding(board.data(), rows, cols);
+    const std::string path = Solve(board, rows, cols, optimal, watch.get());
+    watch.reset();
+    if (Interrupted()) {
+        return kExitInterrupted;
+    }
     const bool solved = IsBoardSolved(board.data(), static_cast<int>(board.size()));
-    std::printf("moves: %zu\npath: %s\nboard: %s\nsolved: %s\n", solver.m_moveEvents.Path().size(),
-                solver.m_moveEvents.Path().c_str(), BoardText(board).c_str(),
-                solved ? "yes" : "no");
+    Write(before + "moves: " + std::to_string(path.size()) + "\npath: " + path +
+          "\nboard: " + BoardText(board) + "\nsolved: " + (solved ? "yes" : "no") + "\n");
+    FlushResults();
     if (solved) {
         return kExitSolved;
     }
@@ -198,75 +329,49 @@ int SolveAndPrint(std::vector<std::int32_t>& board, std::int32_t rows, std::int3
     return kExitUnsolvable;
 }
 
-std::vector<std::int32_t> SeedBoard(unsigned seed) {
-    return ShuffledBoardFromSeed(kSeedGridSize, seed);
+int RunSeed(const CSolveRequest& request) {
+    if (request.optimal) {
+        RefuseIfTooLargeForOptimal(request.size, request.size);
+    }
+    std::vector<std::int32_t> board = ShuffledBoardFromSeed(request.size, request.firstSeed);
+    return SolveAndPrint(board, request.size, request.size, request.optimal,
+                         "start: " + BoardText(board) + "\n");
 }
 
-// The board's words, ROWS COLS T0 ... Tn-1, from the command line or standard input.
-int RunBoard(std::span<const std::string_view> words) {
-    if (words.size() < 2) {
-        throw CBadInput{"wrong count: ROWS and COLS are needed; " + std::string(kUsage)};
+int RunSeedRange(const CSolveRequest& request) {
+    if (request.optimal) {
+        RefuseIfTooLargeForOptimal(request.size, request.size);
     }
-    const std::int64_t rows = ParseInteger(words[0], "ROWS");
-    const std::int64_t cols = ParseInteger(words[1], "COLS");
-    if (rows < 2 || cols < 2) {
-        throw CBadInput{"side below 2: " + std::to_string(rows) + " x " + std::to_string(cols)};
-    }
-    // Tile numbers and cell indexes are signed 32-bit in the solver.
-    constexpr std::int64_t kMaxCells = std::numeric_limits<std::int32_t>::max();
-    if (rows > kMaxCells / cols) {
-        throw CBadInput{"board too large to hold: " + std::to_string(rows) + " x " +
-                        std::to_string(cols)};
-    }
-    const std::int64_t cells = rows * cols;
-    const auto given = static_cast<std::int64_t>(words.size()) - 2;
-    if (given != cells) {
-        throw CBadInput{"wrong count: a " + std::to_string(rows) + " x " + std::to_string(cols) +
-                        " board needs " + std::to_string(cells) + " tiles, got " +
-                        std::to_string(given)};
-    }
-    std::vector<std::int32_t> board(static_cast<std::size_t>(cells));
-    std::vector<bool> seen(static_cast<std::size_t>(cells), false);
-    for (std::int64_t i = 0; i < cells; ++i) {
-        const std::int64_t tile = ParseInteger(words[static_cast<std::size_t>(2 + i)], "tile");
-        if (tile < 0 || tile >= cells) {
-            throw CBadInput{"tile out of range: " + std::to_string(tile) + " (0 .. " +
-                            std::to_string(cells - 1) + ")"};
+    std::unique_ptr<CSearchWatch> watch =
+        request.optimal ? std::make_unique<CSearchWatch>() : nullptr;
+    int exitCode = kExitSolved;
+    for (unsigned seed = request.firstSeed; seed <= request.lastSeed; ++seed) {
+        std::vector<std::int32_t> board = ShuffledBoardFromSeed(request.size, seed);
+        const std::string path =
+            Solve(board, request.size, request.size, request.optimal, watch.get());
+        if (g_stop.load()) {
+            break;
         }
-        if (seen[static_cast<std::size_t>(tile)]) {
-            throw CBadInput{"tile repeated: " + std::to_string(tile)};
+        if (!IsBoardSolved(board.data(), static_cast<int>(board.size()))) {
+            exitCode = kExitUnsolvable;
         }
-        seen[static_cast<std::size_t>(tile)] = true;
-        board[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(tile);
+        Write("seed: " + std::to_string(seed) + " moves: " + std::to_string(path.size()) +
+              " path: " + path + "\n");
     }
-    return SolveAndPrint(board, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols));
+    watch.reset();
+    FlushResults();
+    return Interrupted() ? kExitInterrupted : exitCode;
 }
 
-int RunSeed(int argc, char** argv) {
-    if (argc != 3) {
-        throw CBadInput{"wrong count: --seed takes one seed"};
-    }
-    const std::int64_t seed = ParseInteger(argv[2], "seed");
-    if (seed < 0 || seed >= kSeedCount) {
-        throw CBadInput{"seed out of range: " + std::to_string(seed) + " (0 .. 65535)"};
-    }
-    std::vector<std::int32_t> board = SeedBoard(static_cast<unsigned>(seed));
-    std::printf("start: %s\n", BoardText(board).c_str());
-    return SolveAndPrint(board, kSeedGridSize, kSeedGridSize);
-}
-
-int RunAllSeeds(int argc) {
-    if (argc != 2) {
-        throw CBadInput{"wrong count: --all-seeds takes no argument"};
-    }
+int RunAllSeeds(std::int32_t size) {
     std::vector<std::uint64_t> counts;
     counts.reserve(kSeedCount);
     std::uint64_t unsolved = 0;
     CCommandLineSolver<CMoveCounter> solver;
-    solver.m_nBoardRows = kSeedGridSize;
-    solver.m_nBoardCols = kSeedGridSize;
+    solver.m_nBoardRows = size;
+    solver.m_nBoardCols = size;
     for (unsigned seed = 0; seed < kSeedCount; ++seed) {
-        std::vector<std::int32_t> board = SeedBoard(seed);
+        std::vector<std::int32_t> board = ShuffledBoardFromSeed(size, seed);
         solver.m_pBoard = board.data();
         solver.m_moveEvents.moves = 0;
         solver.Solve();
@@ -280,20 +385,18 @@ int RunAllSeeds(int argc) {
     // An even number of seeds: the median is the mean of the two middle values.
     const std::uint64_t middleSum = counts[kSeedCount / 2 - 1] + counts[kSeedCount / 2];
     const std::string median = std::to_string(middleSum / 2) + (middleSum % 2 != 0 ? ".5" : "");
-    std::printf("seeds: %u min: %llu median: %s mean: %.2f max: %llu unsolved: %llu\n", kSeedCount,
-                static_cast<unsigned long long>(counts.front()), median.c_str(),
-                static_cast<double>(total) / kSeedCount,
-                static_cast<unsigned long long>(counts.back()),
-                static_cast<unsigned long long>(unsolved));
+    char line[200];
+    std::snprintf(
+        line, sizeof line, "seeds: %u min: %llu median: %s mean: %.2f max: %llu unsolved: %llu\n",
+        kSeedCount, static_cast<unsigned long long>(counts.front()), median.c_str(),
+        static_cast<double>(total) / kSeedCount, static_cast<unsigned long long>(counts.back()),
+        static_cast<unsigned long long>(unsolved));
+    Write(line);
+    FlushResults();
     return unsolved == 0 ? kExitSolved : kExitUnsolvable;
 }
 
-// Standard input split at white space (space, tab, newline, carriage return, vertical
-// tab, form feed), as the shell splits a command line.
-int RunStandardInput(int argc) {
-    if (argc != 2) {
-        throw CBadInput{"wrong count: - takes the board from standard input only"};
-    }
+std::string ReadStandardInput() {
     std::string text;
     char buffer[65536];
     std::size_t got = 0;
@@ -303,66 +406,48 @@ int RunStandardInput(int argc) {
     if (std::ferror(stdin)) {
         throw CBadInput{"cannot read standard input"};
     }
-    constexpr std::string_view kSpace = " \t\n\r\v\f";
-    std::vector<std::string_view> words;
-    const std::string_view all = text;
-    std::size_t at = all.find_first_not_of(kSpace);
-    while (at != std::string_view::npos) {
-        const std::size_t end = all.find_first_of(kSpace, at);
-        words.push_back(all.substr(at, end == std::string_view::npos ? end : end - at));
-        at = all.find_first_not_of(kSpace, end);
-    }
-    if (words.empty()) {
-        throw CBadInput{"wrong count: no board on standard input, ROWS COLS T0 ... expected"};
-    }
-    return RunBoard(words);
+    return text;
 }
 
-// --help and --version print on standard output and take nothing more.
-int PrintAndExit(int argc, std::string_view option, const char* text) {
-    if (argc != 2) {
-        throw CBadInput{"wrong count: " + std::string(option) + " takes no argument"};
+int Run(const CSolveRequest& request) {
+    switch (request.mode) {
+    case SolveMode::Help:
+        Write(kHelp);
+        FlushResults();
+        return kExitSolved;
+    case SolveMode::Version:
+        Write("mosaiq-solve " MOSAIQ_VERSION "\n");
+        FlushResults();
+        return kExitSolved;
+    case SolveMode::Board: {
+        CBoardInput board = request.board;
+        return SolveAndPrint(board.cells, board.rows, board.cols, request.optimal);
     }
-    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
-        throw CBadInput{"cannot write standard output"};
+    case SolveMode::StandardInput: {
+        CBoardInput board = ParseBoardText(ReadStandardInput());
+        return SolveAndPrint(board.cells, board.rows, board.cols, request.optimal);
     }
-    return kExitSolved;
-}
-
-int Run(int argc, char** argv) {
-    if (argc < 2) {
-        throw CBadInput{kUsage};
+    case SolveMode::Seed:
+        return RunSeed(request);
+    case SolveMode::SeedRange:
+        return RunSeedRange(request);
+    case SolveMode::AllSeeds:
+        return RunAllSeeds(request.size);
     }
-    const std::string_view first = argv[1];
-    if (first == "--help" || first == "-h") {
-        return PrintAndExit(argc, first, kHelp);
-    }
-    if (first == "--version") {
-        return PrintAndExit(argc, first, "mosaiq-solve " MOSAIQ_VERSION "\n");
-    }
-    if (first == "-") {
-        return RunStandardInput(argc);
-    }
-    if (first == "--seed") {
-        return RunSeed(argc, argv);
-    }
-    if (first == "--all-seeds") {
-        return RunAllSeeds(argc);
-    }
-    if (first.starts_with("--")) {
-        throw CBadInput{"unknown option " + Quoted(first) + "; " + kUsage};
-    }
-    const std::vector<std::string_view> words(argv + 1, argv + argc);
-    return RunBoard(words);
+    return kExitBadInput;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     try {
-        return Run(argc, argv);
+        const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        return Run(ParseSolveArguments(arguments));
     } catch (const CBadInput& bad) {
         std::fprintf(stderr, "mosaiq-solve: %s\n", bad.reason.c_str());
+    } catch (const CWriteFailed& failed) {
+        std::fprintf(stderr, "mosaiq-solve: cannot write the results: %s\n",
+                     failed.error != 0 ? std::strerror(failed.error) : "write error");
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "mosaiq-solve: board too large to hold\n");
     }

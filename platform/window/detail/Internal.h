@@ -29,6 +29,8 @@ class QMessageBox;
 class QTimer;
 class QIcon;
 
+class QMenu;
+
 namespace afx {
 
 // ---- User-interface thread and dispatcher (Dispatcher.cpp)
@@ -100,6 +102,7 @@ struct MenuEntry {
     std::string text;
     bool radio = false;                // a radio item (CheckMenuRadioItem)
     std::shared_ptr<MenuObject> popup; // MF_POPUP: the menu it opens
+    bool checkable = false; // shown (and exposed to a screen reader) as a check item
 };
 
 struct MenuObject {
@@ -255,6 +258,9 @@ void SetModalLoopHook(ModalLoopHook hook);
 // (0 for none).
 using MenuPopupHook = std::function<UINT_PTR(const std::vector<MenuEntry>&)>;
 void SetMenuPopupHook(MenuPopupHook hook);
+// Fills the toolkit's popup with the entries: check items are checkable actions, so a
+// screen reader reads their state; each action's data is the entry's id.
+void FillPopupMenu(QMenu& menu, const std::vector<MenuEntry>& entries);
 // Opens the window's context menu (or calls the hook) and sends the chosen item's
 // WM_SYSCOMMAND.
 void OpenSystemMenu(HWND hwnd, QPoint globalPos, bool byMouse);

@@ -1,0 +1,52 @@
+#!/bin/sh
+# Builds every libFuzzer target with clang, AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-fuzz, and runs each for a bounded time on its seed corpus
+# (tests/fuzz/corpus/NAME for the target NAME). Fails on the first crash.
+#
+#   scripts/fuzz.sh [SECONDS]     (each target's run time, default 60)
+set -eu
+
+seconds=${1:-60}
+case $seconds in
+'' | *[!0-9]*)
+    echo "fuzz.sh: the time must be a whole number of seconds, got '$seconds'" >&2
+    exit 2
+    ;;
+esac
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-fuzz
+
+cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ \
+    -DMOSAIQ_FUZZ=ON \
+    -DMOSAIQ_BENCHMARKS=OFF \
+    "-DMOSAIQ_SANITIZE=address;undefined" >/dev/null
+# Only the fuzz targets: their folder's phony target builds them and what they use.
+cmake --build "$build" --target tests/fuzz/all
+
+found=0
+for target in "$build"/tests/fuzz/*; do
+    [ -f "$target" ] && [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus=$root/tests/fuzz/corpus/$name
+    if [ ! -d "$corpus" ]; then
+        echo "fuzz.sh: no seed corpus for $name (expected $corpus)" >&2
+        exit 1
+    fi
+    found=$((found + 1))
+    # New inputs go to a scratch folder so the seed corpus stays as it is in the tree.
+    work=$build/fuzz-work/$name
+    mkdir -p "$work"
+    echo "fuzz.sh: $name for $seconds s"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$build/fuzz-work/$name-" "$work" "$corpus"
+done
+if [ "$found" -eq 0 ]; then
+    echo "fuzz.sh: no fuzz target in $build/tests/fuzz" >&2
+    exit 1
+fi
+echo "fuzz.sh: $found target(s) ran without a crash"

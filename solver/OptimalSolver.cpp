@@ -1,0 +1,191 @@
+#include "solver/OptimalSolver.h"
+
+#include "solver/PatternDatabase.h"
+#include "solver/Solvability.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// Boards visited between two looks at the stop flag (some microseconds of search).
+constexpr std::uint64_t kStopCheckNodes = 1024;
+
+class CIdaSearch {
+public:
+    CIdaSearch(const CPatternTables& tables, const std::int32_t* cells,
+               const std::atomic<bool>& stop)
+        : m_rows(tables.rows), m_cols(tables.cols), m_count(tables.rows * tables.cols),
+          m_stop(stop), m_tables(tables) {
+        for (std::int32_t cell = 0; cell < m_count; ++cell) {
+            m_board[static_cast<std::size_t>(cell)] = cells[cell];
+            if (cells[cell] == 0) {
+                m_blank = cell;
+            }
+            const std::int32_t r = cell / m_cols;
+            const std::int32_t c = cell % m_cols;
+            auto& next = m_neighbours[static_cast<std::size_t>(cell)];
+            std::int32_t n = 0;
+            for (const auto& [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                if (r + dr >= 0 && r + dr < m_rows && c + dc >= 0 && c + dc < m_cols) {
+                    next[static_cast<std::size_t>(n++)] = (r + dr) * m_cols + c + dc;
+                }
+            }
+            m_neighbourCount[static_cast<std::size_t>(cell)] = n;
+        }
+        PrepareReads();
+    }
+
+    // Runs the iterations until a solution, a stop, or (never for a solvable board) no
+    // bound left; the onBound report comes before each.
+    OptimalStatus Run(const OptimalBoundReport& onBound) {
+        std::int32_t bound = Bound();
+        for (;;) {
+            if (onBound) {
+                onBound(bound);
+            }
+            m_nextBound = std::numeric_limits<std::int32_t>::max();
+            m_path.clear();
+            if (Search(0, bound, -1)) {
+                return OptimalStatus::Solved;
+            }
+            if (m_stopped) {
+                return OptimalStatus::Stopped;
+            }
+            if (m_nextBound == std::numeric_limits<std::int32_t>::max()) {
+                return OptimalStatus::Unsolvable;
+            }
+            bound = m_nextBound;
+        }
+    }
+
+    std::vector<SolverMove> Moves() const {
+        std::vector<SolverMove> moves;
+        moves.reserve(m_path.size());
+        for (const std::int32_t cell : m_path) {
+            moves.push_back(SolverMove{cell / m_cols, cell % m_cols});
+        }
+        return moves;
+    }
+
+    std::uint64_t Nodes() const { return m_nodes; }
+
+private:
+    void PrepareReads() {
+        m_viewSum.assign(m_tables.views.size(), 0);
+        m_index.assign(m_tables.slots.size(), 0);
+        m_value.assign(m_tables.slots.size(), 0);
+        for (std::size_t cell = 0; cell < static_cast<std::size_t>(m_count); ++cell) {
+            for (const CPatternRead& read :
+                 m_tables.reads[static_cast<std::size_t>(m_board[cell])]) {
+                m_index[read.slot] += read.offset[cell];
+            }
+        }
+        for (std::size_t slot = 0; slot < m_index.size(); ++slot) {
+            m_value[slot] = m_tables.slots[slot].table[m_index[slot]];
+            m_viewSum[m_tables.slots[slot].view] += m_value[slot];
+        }
+    }
+
+    std::int32_t Bound() const { return *std::max_element(m_viewSum.begin(), m_viewSum.end()); }
+
+    // The tile in `from` slides to `to`.
+    void MoveTile(std::int32_t from, std::int32_t to) {
+        const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(from)]);
+        for (const CPatternRead& read : m_tables.reads[tile]) {
+            std::size_t& index = m_index[read.slot];
+            index = index + read.offset[static_cast<std::size_t>(to)] -
+                    read.offset[static_cast<std::size_t>(from)];
+            const CPatternSlot& slot = m_tables.slots[read.slot];
+            const std::int32_t value = slot.table[index];
+            m_viewSum[slot.view] += value - m_value[read.slot];
+            m_value[read.slot] = value;
+        }
+        m_board[static_cast<std::size_t>(to)] = static_cast<std::int32_t>(tile);
+        m_board[static_cast<std::size_t>(from)] = 0;
+    }
+
+    bool Search(std::int32_t cost, std::int32_t bound, std::int32_t previousBlank) {
+        if (++m_nodes % kStopCheckNodes == 0 && m_stop.load(std::memory_order_relaxed)) {
+            m_stopped = true;
+            return false;
+        }
+        const std::int32_t estimate = Bound();
+        if (estimate == 0) {
+            return true;
+        }
+        if (cost + estimate > bound) {
+            m_nextBound = std::min(m_nextBound, cost + estimate);
+            return false;
+        }
+        const std::int32_t blank = m_blank;
+        const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
+        for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
+            const std::int32_t cell = next[static_cast<std::size_t>(i)];
+            if (cell == previousBlank) {
+                continue;
+            }
+            MoveTile(cell, blank);
+            m_blank = cell;
+            m_path.push_back(cell);
+            if (Search(cost + 1, bound, blank)) {
+                return true;
+            }
+            m_path.pop_back();
+            m_blank = blank;
+            MoveTile(blank, cell);
+            if (m_stopped) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    std::int32_t m_rows;
+    std::int32_t m_cols;
+    std::int32_t m_count;
+    const std::atomic<bool>& m_stop;
+    std::array<std::int32_t, kOptimalMaxCells> m_board{};
+    std::int32_t m_blank = 0;
+    std::array<std::array<std::int32_t, 4>, kOptimalMaxCells> m_neighbours{};
+    std::array<std::int32_t, kOptimalMaxCells> m_neighbourCount{};
+    const CPatternTables& m_tables;
+    std::vector<std::size_t> m_index;  // of every slot
+    std::vector<std::int32_t> m_value; // of every slot
+    std::vector<std::int32_t> m_viewSum;
+    std::vector<std::int32_t> m_path;
+    std::int32_t m_nextBound = 0;
+    std::uint64_t m_nodes = 0;
+    bool m_stopped = false;
+};
+
+} // namespace
+
+OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::int32_t cols,
+                           const std::atomic<bool>& stop, const OptimalBoundReport& onBound) {
+    OptimalResult result;
+    if (!IsOptimalShape(rows, cols)) {
+        result.status = OptimalStatus::TooLarge;
+        return result;
+    }
+    if (!IsSolvableBySliding(cells, rows, cols)) {
+        result.status = OptimalStatus::Unsolvable;
+        result.moves = CPathRecorder::SolvePath(cells, rows, cols);
+        return result;
+    }
+    const std::shared_ptr<const CPatternTables> tables = AcquirePatternTables(rows, cols, stop);
+    if (!tables) {
+        result.status = OptimalStatus::Stopped;
+        return result;
+    }
+    CIdaSearch search(*tables, cells, stop);
+    result.status = search.Run(onBound);
+    if (result.status == OptimalStatus::Solved) {
+        result.moves = search.Moves();
+    }
+    result.nodes = search.Nodes();
+    return result;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The fewest-moves solver: a proven-shortest sequence of blank moves from a board to the
+// solved one (blank in cell 0, tile t in cell t), for boards of rows x cols cells with
+// 2 <= rows, cols and rows * cols <= kOptimalMaxCells.
+//
+// The search is IDA* (iterative deepening on cost + bound) over blank moves, never
+// undoing the move just made, with the bound of additive pattern databases
+// (solver/PatternDatabase.h): the fewest moves each disjoint group of tiles needs on its
+// own, summed; on square boards also read on the board mirrored about its main diagonal,
+// the larger sum taken. The bound never exceeds the true distance, so the first solution
+// found at the smallest feasible depth is a shortest one.
+//
+// The tables of a board size are built at the first search of that size, on the calling
+// thread (that first search takes longer: about 0.3 s for 5 x 5 on a desktop core, less
+// for smaller boards) and kept for later searches in up to 64 MiB; nothing is built
+// before. Searches may run on several threads at once; they share the tables.
+
+#include "solver/SolverPath.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+enum class OptimalStatus {
+    Solved,     // `moves` is a shortest path to the solved board (empty when already solved)
+    Unsolvable, // no sliding reaches the solved board; `moves` is the usual solver's path
+    TooLarge,   // a side below 2 or more than kOptimalMaxCells cells; nothing searched
+    Stopped,    // `stop` became true first; `moves` is empty
+};
+
+struct OptimalResult {
+    OptimalStatus status = OptimalStatus::Stopped;
+    // The moves in order: each names the cell of the tile that slides into the blank.
+    std::vector<SolverMove> moves;
+    // Boards the search visited, over all its iterations.
+    std::uint64_t nodes = 0;
+};
+
+constexpr std::int32_t kOptimalMaxCells = 25;
+
+// Whether SolveOptimal takes boards of this shape.
+constexpr bool IsOptimalShape(std::int32_t rows, std::int32_t cols) {
+    return rows >= 2 && cols >= 2 && rows <= kOptimalMaxCells / cols;
+}
+
+// Called with the bound of every new iteration (the length a solution must at least
+// have), from the searching thread; it must return quickly.
+using OptimalBoundReport = std::function<void(std::int32_t bound)>;
+
+// Solves a copy of `cells` (rows x cols, row-major, each of 0 .. rows * cols - 1 once,
+// 0 the blank); the board itself is not touched. `stop` is read often enough that the
+// search, or a build of the tables, ends within a few milliseconds once it is true (the
+// result is then Stopped; the next search starts the build afresh). An unsolvable board
+// gives Unsolvable at once, with the path the usual solver (solver/SolverPath.h) takes,
+// which ends with two tiles exchanged.
+OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::int32_t cols,
+                           const std::atomic<bool>& stop, const OptimalBoundReport& onBound = {});

@@ -1,0 +1,367 @@
+#include "solver/PatternDatabase.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Largest table of a group made by the general rule, in entries (one byte each).
+constexpr std::size_t kMaxGeneralEntries = std::size_t{1} << 20;
+
+std::size_t Power(std::size_t base, std::size_t exponent) {
+    std::size_t result = 1;
+    for (std::size_t i = 0; i < exponent; ++i) {
+        result *= base;
+    }
+    return result;
+}
+
+// Every read of every table straight, and the same reads on the mirrored board as a
+// second view where the board is square.
+std::vector<std::vector<CPatternLookup>> DirectAndReflectedViews(std::size_t groups, bool square) {
+    std::vector<std::vector<CPatternLookup>> views(square ? 2 : 1);
+    for (std::size_t g = 0; g < groups; ++g) {
+        views[0].push_back({static_cast<std::int32_t>(g), false});
+        if (square) {
+            views[1].push_back({static_cast<std::int32_t>(g), true});
+        }
+    }
+    return views;
+}
+
+} // namespace
+
+std::size_t CPatternTables::Bytes() const {
+    std::size_t bytes = 0;
+    for (const CPatternGroup& group : groups) {
+        bytes += group.moves.size();
+    }
+    return bytes;
+}
+
+CPatternLayout PatternLayout(std::int32_t rows, std::int32_t cols) {
+    CPatternLayout layout;
+    if (rows == 5 && cols == 5) {
+        // Two groups of five and their mirror images, and the diagonal: two tables of five
+        // tiles serve four groups.
+        layout.groups = {{1, 2, 3, 7, 8}, {4, 9, 13, 14, 19}, {6, 12, 18, 24}};
+        layout.views = {{{0, false}, {0, true}, {1, false}, {1, true}, {2, false}}};
+        return layout;
+    }
+    if (rows == 4 && cols == 4) {
+        // Two groups of six and one of three, read straight and mirrored.
+        layout.groups = {{1, 2, 3, 5, 6, 7}, {4, 8, 9, 12, 13, 14}, {10, 11, 15}};
+        layout.views = DirectAndReflectedViews(layout.groups.size(), true);
+        return layout;
+    }
+    if (rows == 3 && cols == 3) {
+        // Seven tiles in one table: next to exact, and quick to build on nine cells.
+        layout.groups = {{1, 2, 3, 4, 5, 6}, {7, 8}};
+        layout.views = DirectAndReflectedViews(layout.groups.size(), true);
+        return layout;
+    }
+    // Tiles in runs along the shorter side, so a group covers a compact block, in groups
+    // as large as the table size allows.
+    const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    std::size_t perGroup = 1;
+    while (perGroup + 1 < cells && Power(cells, perGroup + 1) <= kMaxGeneralEntries) {
+        ++perGroup;
+    }
+    std::vector<std::int32_t> order;
+    if (rows <= cols) {
+        for (std::int32_t c = 0; c < cols; ++c) {
+            for (std::int32_t r = 0; r < rows; ++r) {
+                order.push_back(r * cols + c);
+            }
+        }
+    } else {
+        for (std::int32_t cell = 0; cell < rows * cols; ++cell) {
+            order.push_back(cell);
+        }
+    }
+    order.erase(std::remove(order.begin(), order.end(), 0), order.end());
+    // As many groups as that takes, as even as can be: smaller tables build faster.
+    const std::size_t groups = (order.size() + perGroup - 1) / perGroup;
+    perGroup = (order.size() + groups - 1) / groups;
+    for (std::size_t at = 0; at < order.size(); at += perGroup) {
+        const std::size_t end = std::min(order.size(), at + perGroup);
+        layout.groups.emplace_back(order.begin() + static_cast<std::ptrdiff_t>(at),
+                                   order.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    layout.views = DirectAndReflectedViews(layout.groups.size(), rows == cols);
+    return layout;
+}
+
+std::unique_ptr<CPatternGroup> BuildPatternGroup(std::int32_t rows, std::int32_t cols,
+                                                 const std::vector<std::int32_t>& tiles,
+                                                 const std::atomic<bool>& stop) {
+    const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    const std::size_t digits = tiles.size();
+    const std::size_t size = Power(cells, digits);
+    std::vector<std::size_t> strides(digits);
+    for (std::size_t k = 0; k < digits; ++k) {
+        strides[k] = Power(cells, k);
+    }
+    // The neighbours of every cell.
+    std::vector<std::array<std::int32_t, 4>> neighbours(cells);
+    std::vector<std::int32_t> neighbourCount(cells, 0);
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        const auto r = static_cast<std::int32_t>(cell) / cols;
+        const auto c = static_cast<std::int32_t>(cell) % cols;
+        for (const auto& [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            if (r + dr >= 0 && r + dr < rows && c + dc >= 0 && c + dc < cols) {
+                neighbours[cell][static_cast<std::size_t>(neighbourCount[cell]++)] =
+                    (r + dr) * cols + c + dc;
+            }
+        }
+    }
+
+    auto group = std::make_unique<CPatternGroup>();
+    group->tiles = tiles;
+    group->moves.assign(size, kUnreached);
+    std::uint8_t* const moves = group->moves.data();
+    std::size_t goal = 0;
+    for (std::size_t k = 0; k < digits; ++k) {
+        goal += static_cast<std::size_t>(tiles[k]) * strides[k];
+    }
+    moves[goal] = 0;
+    // The placements reached so far, one bit each: the searches' many scattered reads go
+    // to this, eight times smaller than the table and so mostly in the processor's cache.
+    std::vector<std::uint64_t> reached(size / 64 + 1, 0);
+    reached[goal / 64] |= std::uint64_t{1} << (goal % 64);
+
+    // The index splits into the two lowest digits (a block of cells^2 entries, decoded
+    // from a table) and the higher ones (counted up block by block), so no division is
+    // made; a block whose higher digits share a cell holds no placement and is skipped.
+    const std::size_t lowDigits = std::min<std::size_t>(2, digits);
+    const std::size_t blockSize = Power(cells, lowDigits);
+    const std::size_t blocks = size / blockSize;
+    struct CLow {
+        std::array<std::uint8_t, 2> cell;
+        std::uint32_t taken;
+    };
+    std::vector<CLow> lowOf(blockSize);
+    for (std::size_t offset = 0; offset < blockSize; ++offset) {
+        CLow& low = lowOf[offset];
+        low.cell = {static_cast<std::uint8_t>(offset % cells),
+                    static_cast<std::uint8_t>(offset / cells % cells)};
+        low.taken = std::uint32_t{1} << low.cell[0];
+        if (lowDigits == 2) {
+            const std::uint32_t second = std::uint32_t{1} << low.cell[1];
+            low.taken = (low.taken & second) != 0 ? 0 : low.taken | second;
+        }
+    }
+    std::vector<std::size_t> cellOf(digits);
+    std::vector<std::size_t> high(digits, 0); // the higher digits of the current block
+    // One layer at a time: every placement d moves from home gives its new neighbours d + 1.
+    for (std::uint8_t depth = 0; depth + 1 < kUnreached; ++depth) {
+        const auto nextDepth = static_cast<std::uint8_t>(depth + 1);
+        bool grew = false;
+        std::fill(high.begin(), high.end(), 0);
+        for (std::size_t block = 0; block < blocks; ++block) {
+            if (block != 0) {
+                for (std::size_t k = lowDigits; k < digits && ++high[k] == cells; ++k) {
+                    high[k] = 0;
+                }
+            }
+            if (block % 16 == 0 && stop.load(std::memory_order_relaxed)) {
+                return nullptr;
+            }
+            std::uint32_t highTaken = 0;
+            bool clash = false;
+            for (std::size_t k = lowDigits; k < digits; ++k) {
+                const std::uint32_t bit = std::uint32_t{1} << high[k];
+                clash |= (highTaken & bit) != 0;
+                highTaken |= bit;
+                cellOf[k] = high[k];
+            }
+            if (clash) {
+                continue;
+            }
+            const std::size_t base = block * blockSize;
+            const std::uint8_t* at = moves + base;
+            const std::uint8_t* const end = at + blockSize;
+            while ((at = static_cast<const std::uint8_t*>(
+                        std::memchr(at, depth, static_cast<std::size_t>(end - at)))) != nullptr) {
+                const auto index = static_cast<std::size_t>(at - moves);
+                ++at;
+                const CLow& low = lowOf[index - base];
+                const std::uint32_t taken = low.taken | highTaken;
+                for (std::size_t k = 0; k < lowDigits; ++k) {
+                    cellOf[k] = low.cell[k];
+                }
+                for (std::size_t k = 0; k < digits; ++k) {
+                    const std::size_t from = cellOf[k];
+                    const std::size_t away = index - from * strides[k];
+                    for (std::int32_t i = 0; i < neighbourCount[from]; ++i) {
+                        const auto next =
+                            static_cast<std::size_t>(neighbours[from][static_cast<std::size_t>(i)]);
+                        const std::size_t target = away + next * strides[k];
+                        std::uint64_t& word = reached[target / 64];
+                        const std::uint64_t bit = std::uint64_t{1} << (target % 64);
+                        if ((word & bit) == 0 && ((taken >> next) & 1) == 0) {
+                            word |= bit;
+                            moves[target] = nextDepth;
+                            grew = true;
+                        }
+                    }
+                }
+            }
+        }
+        if (!grew) {
+            break;
+        }
+    }
+    return group;
+}
+
+namespace {
+
+struct CCacheEntry {
+    std::int32_t rows = 0;
+    std::int32_t cols = 0;
+    std::shared_ptr<const CPatternTables> tables; // null while being built
+    std::uint64_t lastUse = 0;
+};
+
+struct CCache {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<CCacheEntry> entries;
+    std::uint64_t clock = 0;
+};
+
+CCache& Cache() {
+    static CCache cache;
+    return cache;
+}
+
+std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_t cols,
+                                                  const std::atomic<bool>& stop) {
+    CPatternLayout layout = PatternLayout(rows, cols);
+    auto tables = std::make_shared<CPatternTables>();
+    tables->rows = rows;
+    tables->cols = cols;
+    tables->views = std::move(layout.views);
+    for (const std::vector<std::int32_t>& tiles : layout.groups) {
+        std::unique_ptr<CPatternGroup> group = BuildPatternGroup(rows, cols, tiles, stop);
+        if (!group) {
+            return nullptr;
+        }
+        tables->groups.push_back(std::move(*group));
+    }
+    PrepareReads(*tables);
+    return tables;
+}
+
+// Lets go of the tables used least recently, but not `keep`, until the rest fit.
+void TrimCache(CCache& cache, const CPatternTables* keep) {
+    for (;;) {
+        std::size_t bytes = 0;
+        auto oldest = cache.entries.end();
+        for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it) {
+            if (!it->tables) {
+                continue;
+            }
+            bytes += it->tables->Bytes();
+            if (it->tables.get() != keep &&
+                (oldest == cache.entries.end() || it->lastUse < oldest->lastUse)) {
+                oldest = it;
+            }
+        }
+        if (bytes <= kPatternTableBudget || oldest == cache.entries.end()) {
+            return;
+        }
+        cache.entries.erase(oldest);
+    }
+}
+
+} // namespace
+
+void PrepareReads(CPatternTables& tables) {
+    const auto count =
+        static_cast<std::size_t>(tables.rows) * static_cast<std::size_t>(tables.cols);
+    tables.slots.clear();
+    tables.reads.assign(count, {});
+    for (std::size_t view = 0; view < tables.views.size(); ++view) {
+        for (const CPatternLookup& lookup : tables.views[view]) {
+            const CPatternGroup& group = tables.groups[static_cast<std::size_t>(lookup.group)];
+            const std::size_t slot = tables.slots.size();
+            tables.slots.push_back(CPatternSlot{group.moves.data(), view});
+            std::size_t stride = 1;
+            for (const std::int32_t groupTile : group.tiles) {
+                // A mirrored read takes the mirror tile, at the mirror of its cell.
+                const std::int32_t tile =
+                    lookup.mirrored ? MirrorCell(groupTile, tables.cols) : groupTile;
+                CPatternRead read;
+                read.slot = slot;
+                for (std::size_t cell = 0; cell < count; ++cell) {
+                    const auto place = lookup.mirrored
+                                           ? static_cast<std::size_t>(MirrorCell(
+                                                 static_cast<std::int32_t>(cell), tables.cols))
+                                           : cell;
+                    read.offset[cell] = place * stride;
+                }
+                tables.reads[static_cast<std::size_t>(tile)].push_back(read);
+                stride *= count;
+            }
+        }
+    }
+}
+
+std::shared_ptr<const CPatternTables> AcquirePatternTables(std::int32_t rows, std::int32_t cols,
+                                                           const std::atomic<bool>& stop) {
+    CCache& cache = Cache();
+    std::unique_lock lock(cache.mutex);
+    const auto find = [&] {
+        return std::find_if(cache.entries.begin(), cache.entries.end(),
+                            [&](const CCacheEntry& e) { return e.rows == rows && e.cols == cols; });
+    };
+    for (;;) {
+        const auto it = find();
+        if (it == cache.entries.end()) {
+            break;
+        }
+        if (it->tables) {
+            it->lastUse = ++cache.clock;
+            return it->tables;
+        }
+        // Another thread builds them: wait, looking at our own stop flag meanwhile.
+        cache.changed.wait_for(lock, std::chrono::milliseconds(2));
+        if (stop.load(std::memory_order_relaxed)) {
+            return nullptr;
+        }
+    }
+    cache.entries.push_back(CCacheEntry{rows, cols, nullptr, 0});
+    lock.unlock();
+    std::shared_ptr<const CPatternTables> tables;
+    try {
+        tables = BuildTables(rows, cols, stop);
+    } catch (...) {
+        lock.lock();
+        cache.entries.erase(find());
+        cache.changed.notify_all();
+        throw;
+    }
+    lock.lock();
+    const auto it = find();
+    if (!tables) {
+        cache.entries.erase(it);
+    } else {
+        it->tables = tables;
+        it->lastUse = ++cache.clock;
+        TrimCache(cache, tables.get());
+    }
+    cache.changed.notify_all();
+    return tables;
+}
+
+void ReleasePatternTables() {
+    CCache& cache = Cache();
+    const std::lock_guard lock(cache.mutex);
+    std::erase_if(cache.entries, [](const CCacheEntry& e) { return e.tables != nullptr; });
+}

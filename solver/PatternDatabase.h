@@ -1,0 +1,101 @@
+#pragma once
+// Additive pattern databases for the optimal solver: lower bounds on the number of blank
+// moves from a board to the solved one (blank in cell 0, tile t in cell t).
+//
+// The tiles 1 .. rows * cols - 1 are split into disjoint groups. A group's table holds,
+// for every placement of its tiles, the fewest moves of those tiles alone that bring them
+// home when each of them may slide into any adjacent cell that no other tile of the group
+// holds. Every real move of the blank moves exactly one tile into an adjacent free cell,
+// so the table never counts more than the real moves of its own tiles, and the values of
+// disjoint groups add up to a lower bound on the whole solve.
+//
+// A table is indexed by the cells of its tiles as digits in base rows * cols (tile k of
+// the group the k-th digit), so a move changes one digit and the index by a fixed step.
+// Placements with two tiles in one cell are never reached and keep kUnreached.
+//
+// The tables are built at first use by a breadth-first search backwards from the solved
+// placement, on the calling thread, and kept for later searches (see AcquirePatternTables).
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct CPatternGroup {
+    std::vector<std::int32_t> tiles; // digit k of an index is the cell of tiles[k]
+    std::vector<std::uint8_t> moves; // the table: fewest moves of the group's tiles
+};
+
+// One table read for a bound. On a square board a table also serves the mirror image
+// about the main diagonal: tile m(t) (the tile whose home is the mirror of t's home) at
+// the mirror of its cell stands for tile t, so one table gives the bound of a group and
+// of the mirrored group, or of the group on the mirrored board.
+struct CPatternLookup {
+    std::int32_t group = 0;
+    bool mirrored = false;
+};
+
+// Which groups get tables and how their reads add up: a view is a set of reads over
+// disjoint tiles covering every tile; the bound is the largest sum over the views.
+struct CPatternLayout {
+    std::vector<std::vector<std::int32_t>> groups;
+    std::vector<std::vector<CPatternLookup>> views;
+};
+
+// One table read of a view, as the search keeps it up to date.
+struct CPatternSlot {
+    const std::uint8_t* table = nullptr;
+    std::size_t view = 0;
+};
+
+// What a tile adds to one slot's index when it stands in each cell.
+struct CPatternRead {
+    std::size_t slot = 0;
+    std::array<std::size_t, 25> offset{};
+};
+
+struct CPatternTables {
+    std::int32_t rows = 0;
+    std::int32_t cols = 0;
+    std::vector<CPatternGroup> groups;
+    std::vector<std::vector<CPatternLookup>> views;
+    // Worked out from the groups and views by PrepareReads.
+    std::vector<CPatternSlot> slots;
+    std::vector<std::vector<CPatternRead>> reads; // for each tile
+
+    std::size_t Bytes() const;
+};
+
+// Fills in the slots and the reads of every tile (at most 25 cells).
+void PrepareReads(CPatternTables& tables);
+
+constexpr std::uint8_t kUnreached = 0xff;
+
+// The groups and views of a rows x cols board.
+CPatternLayout PatternLayout(std::int32_t rows, std::int32_t cols);
+
+// The cell mirrored about the main diagonal of a square board of side n.
+constexpr std::int32_t MirrorCell(std::int32_t cell, std::int32_t n) {
+    return (cell % n) * n + cell / n;
+}
+
+// Builds the table of one group; null when `stop` became true first.
+std::unique_ptr<CPatternGroup> BuildPatternGroup(std::int32_t rows, std::int32_t cols,
+                                                 const std::vector<std::int32_t>& tiles,
+                                                 const std::atomic<bool>& stop);
+
+// The tables of a rows x cols board (2 <= rows, cols; rows * cols <= 25), built on the
+// calling thread if nobody has them yet, else shared. Safe from any thread: one thread
+// builds while others wait for it; null when `stop` became true before the tables were
+// had (a stopped build leaves nothing behind, and the next call builds afresh). The
+// tables of the boards used least recently are let go once all of them together would
+// pass kPatternTableBudget bytes; a search that holds them keeps them until it ends.
+std::shared_ptr<const CPatternTables> AcquirePatternTables(std::int32_t rows, std::int32_t cols,
+                                                           const std::atomic<bool>& stop);
+
+constexpr std::size_t kPatternTableBudget = std::size_t{64} << 20;
+
+// Lets go of every table no search holds (for measurements of the first search).
+void ReleasePatternTables();
