@@ -108,6 +108,30 @@ private:
         m_board[static_cast<std::size_t>(from)] = 0;
     }
 
+    // The table entries the children will read are asked for before the first child is
+    // searched: the reads are scattered over megabytes, and waiting for them one at a
+    // time would take most of the search's time.
+    void PrefetchChildren(std::int32_t blank, std::int32_t previousBlank) const {
+#if defined(__GNUC__)
+        const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
+        for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
+            const std::int32_t cell = next[static_cast<std::size_t>(i)];
+            if (cell == previousBlank) {
+                continue;
+            }
+            const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(cell)]);
+            for (const CPatternRead& read : m_tables.reads[tile]) {
+                __builtin_prefetch(m_tables.slots[read.slot].table + m_index[read.slot] +
+                                   read.offset[static_cast<std::size_t>(blank)] -
+                                   read.offset[static_cast<std::size_t>(cell)]);
+            }
+        }
+#else
+        static_cast<void>(blank);
+        static_cast<void>(previousBlank);
+#endif
+    }
+
     bool Search(std::int32_t cost, std::int32_t bound, std::int32_t previousBlank) {
         if (++m_nodes % kStopCheckNodes == 0 && m_stop.load(std::memory_order_relaxed)) {
             m_stopped = true;
@@ -123,6 +147,7 @@ private:
         }
         const std::int32_t blank = m_blank;
         const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
+        PrefetchChildren(blank, previousBlank);
         for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
             const std::int32_t cell = next[static_cast<std::size_t>(i)];
             if (cell == previousBlank) {
