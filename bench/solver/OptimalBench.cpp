@@ -3,7 +3,8 @@
 // first shuffle seeds, the first search building the tables. Beside them the yardstick,
 // a plain IDA* with the Manhattan distance and linear conflicts, on the first boards.
 //
-//   bench_optimal [GAME_BOARDS [YARDSTICK_BOARDS]]    (default 1000 and 20)
+//   bench_optimal [--no-4x4] [GAME_BOARDS [YARDSTICK_BOARDS [YARDSTICK_NODE_LIMIT]]]
+//                                                (default 1000, 20 and 100000000)
 //
 // Prints per-board times (median, 99th percentile, maximum), totals, nodes and the peak
 // resident memory; exits 1 if any length is wrong.
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -170,8 +172,15 @@ const std::atomic<bool> kNeverStop{false};
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const bool published = !(argc > 1 && std::string_view(argv[1]) == "--no-4x4");
+    if (!published) {
+        --argc;
+        ++argv;
+    }
     const int gameBoards = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int yardstickBoards = argc > 2 ? std::atoi(argv[2]) : 20;
+    const std::uint64_t yardstickLimit =
+        argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 100'000'000;
     int wrong = 0;
 
     // The tables alone, once, for the record; released again so the first search of
@@ -185,7 +194,7 @@ int main(int argc, char** argv) {
     ReleasePatternTables();
 
     CFigures korf;
-    for (std::size_t i = 0; i < std::size(kKorfInstances); ++i) {
+    for (std::size_t i = 0; published && i < std::size(kKorfInstances); ++i) {
         const CKorfInstance& instance = kKorfInstances[i];
         const Clock::time_point start = Clock::now();
         const OptimalResult result = SolveOptimal(instance.cells.data(), 4, 4, kNeverStop);
@@ -198,7 +207,9 @@ int main(int argc, char** argv) {
             ++wrong;
         }
     }
-    korf.Print("4 x 4 published instances (first builds the tables)");
+    if (published) {
+        korf.Print("4 x 4 published instances (first builds the tables)");
+    }
     ReleasePatternTables();
 
     CFigures game;
@@ -224,16 +235,15 @@ int main(int argc, char** argv) {
     std::printf("5 x 5 game boards: shortest paths %zu to %zu moves, mean %.2f\n", shortest,
                 longest, sum / static_cast<double>(std::max<std::size_t>(1, lengths.size())));
 
-    // The yardstick gives up after a billion boards on one board: its time is then a
-    // lower bound.
-    constexpr std::uint64_t kYardstickLimit = 1'000'000'000;
+    // The yardstick gives up on a board after the node limit: its time is then a lower
+    // bound.
     CFigures yardstick;
     double ours = 0;
     int cut = 0;
     for (int i = 0; i < std::min(yardstickBoards, gameBoards); ++i) {
         CManhattanConflictSearch search(boards[static_cast<std::size_t>(i)].data(), 5);
         const Clock::time_point start = Clock::now();
-        const std::int32_t length = search.Shortest(kYardstickLimit);
+        const std::int32_t length = search.Shortest(yardstickLimit);
         yardstick.times.push_back(MillisecondsSince(start));
         yardstick.nodes += search.Nodes();
         ours += game.times[static_cast<std::size_t>(i)];
@@ -252,9 +262,10 @@ int main(int argc, char** argv) {
             theirs += t;
         }
         std::printf("5 x 5 first %zu boards: solver %.1f ms (tables included), yardstick %s%.1f ms "
-                    "(%d cut at a billion boards), %s%.1f times faster\n",
+                    "(%d cut at %llu nodes), %s%.1f times faster\n",
                     yardstick.times.size(), ours, cut != 0 ? "over " : "", theirs, cut,
-                    cut != 0 ? "over " : "", theirs / ours);
+                    static_cast<unsigned long long>(yardstickLimit), cut != 0 ? "over " : "",
+                    theirs / ours);
     }
 
     rusage usage{};
