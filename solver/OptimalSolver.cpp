@@ -108,6 +108,30 @@ private:
         m_board[static_cast<std::size_t>(from)] = 0;
     }
 
+    // The table entries the children will read are asked for before the first child is
+    // searched: the reads are scattered over megabytes, and waiting for them one at a
+    // time would take most of the search's time.
+    void PrefetchChildren(std::int32_t blank, std::int32_t previousBlank) const {
+#if defined(__GNUC__)
+        const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
+        for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
+            const std::int32_t cell = next[static_cast<std::size_t>(i)];
+            if (cell == previousBlank) {
+                continue;
+            }
+            const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(cell)]);
+            for (const CPatternRead& read : m_tables.reads[tile]) {
+                __builtin_prefetch(m_tables.slots[read.slot].table + m_index[read.slot] +
+                                   read.offset[static_cast<std::size_t>(blank)] -
+                                   read.offset[static_cast<std::size_t>(cell)]);
+            }
+        }
+#else
+        static_cast<void>(blank);
+        static_cast<void>(previousBlank);
+#endif
+    }
+
     bool Search(std::int32_t cost, std::int32_t bound, std::int32_t previousBlank) {
         if (++m_nodes % kStopCheckNodes == 0 && m_stop.load(std::memory_order_relaxed)) {
             m_stopped = true;
@@ -123,6 +147,7 @@ private:
         }
         const std::int32_t blank = m_blank;
         const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
+        PrefetchChildren(blank, previousBlank);
         for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
             const std::int32_t cell = next[static_cast<std::size_t>(i)];
             if (cell == previousBlank) {
@@ -162,6 +187,40 @@ private:
     bool m_stopped = false;
 };
 
+// A shortest path on a board whose every distance is known: each move goes one closer.
+std::vector<SolverMove> FollowExactTable(const CPatternTables& tables, const std::int32_t* cells,
+                                         std::uint64_t& nodes) {
+    const std::int32_t count = tables.rows * tables.cols;
+    std::array<std::int32_t, kExactMaxCells> board{};
+    std::copy(cells, cells + count, board.begin());
+    auto blank = static_cast<std::int32_t>(std::find(board.begin(), board.begin() + count, 0) -
+                                           board.begin());
+    std::vector<SolverMove> moves;
+    std::uint8_t distance = tables.exact[BoardRank(board.data(), count)];
+    while (distance != 0) {
+        const std::int32_t r = blank / tables.cols;
+        const std::int32_t c = blank % tables.cols;
+        for (const auto& [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            if (r + dr < 0 || r + dr >= tables.rows || c + dc < 0 || c + dc >= tables.cols) {
+                continue;
+            }
+            const std::int32_t cell = (r + dr) * tables.cols + c + dc;
+            std::swap(board[static_cast<std::size_t>(blank)],
+                      board[static_cast<std::size_t>(cell)]);
+            ++nodes;
+            if (tables.exact[BoardRank(board.data(), count)] + 1 == distance) {
+                moves.push_back(SolverMove{r + dr, c + dc});
+                blank = cell;
+                --distance;
+                break;
+            }
+            std::swap(board[static_cast<std::size_t>(blank)],
+                      board[static_cast<std::size_t>(cell)]);
+        }
+    }
+    return moves;
+}
+
 } // namespace
 
 OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::int32_t cols,
@@ -179,6 +238,11 @@ OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::in
     const std::shared_ptr<const CPatternTables> tables = AcquirePatternTables(rows, cols, stop);
     if (!tables) {
         result.status = OptimalStatus::Stopped;
+        return result;
+    }
+    if (!tables->exact.empty()) {
+        result.moves = FollowExactTable(*tables, cells, result.nodes);
+        result.status = OptimalStatus::Solved;
         return result;
     }
     CIdaSearch search(*tables, cells, stop);

@@ -35,8 +35,21 @@ std::vector<std::vector<CPatternLookup>> DirectAndReflectedViews(std::size_t gro
 
 } // namespace
 
+std::size_t BoardRank(const std::int32_t* cells, std::int32_t count) {
+    // Lehmer code: for each cell, how many later cells hold a smaller tile.
+    std::size_t rank = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::size_t smaller = 0;
+        for (std::int32_t j = i + 1; j < count; ++j) {
+            smaller += cells[j] < cells[i] ? 1 : 0;
+        }
+        rank = rank * static_cast<std::size_t>(count - i) + smaller;
+    }
+    return rank;
+}
+
 std::size_t CPatternTables::Bytes() const {
-    std::size_t bytes = 0;
+    std::size_t bytes = exact.size();
     for (const CPatternGroup& group : groups) {
         bytes += group.moves.size();
     }
@@ -240,12 +253,60 @@ CCache& Cache() {
     return cache;
 }
 
+// The distance of every board from solved, by a breadth-first search over whole boards;
+// false when `stop` became true first.
+bool BuildExactTable(CPatternTables& tables, const std::atomic<bool>& stop) {
+    const std::int32_t count = tables.rows * tables.cols;
+    std::size_t orders = 1;
+    for (std::int32_t i = 2; i <= count; ++i) {
+        orders *= static_cast<std::size_t>(i);
+    }
+    tables.exact.assign(orders, kUnreached);
+    std::vector<std::array<std::int32_t, kExactMaxCells>> layer(1);
+    for (std::int32_t cell = 0; cell < count; ++cell) {
+        layer[0][static_cast<std::size_t>(cell)] = cell;
+    }
+    tables.exact[BoardRank(layer[0].data(), count)] = 0;
+    std::size_t expanded = 0;
+    for (std::uint8_t depth = 1; !layer.empty(); ++depth) {
+        std::vector<std::array<std::int32_t, kExactMaxCells>> next;
+        for (std::array<std::int32_t, kExactMaxCells>& board : layer) {
+            if (++expanded % 4096 == 0 && stop.load(std::memory_order_relaxed)) {
+                return false;
+            }
+            const auto blank = static_cast<std::int32_t>(
+                std::find(board.begin(), board.begin() + count, 0) - board.begin());
+            const std::int32_t r = blank / tables.cols;
+            const std::int32_t c = blank % tables.cols;
+            for (const auto& [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                if (r + dr < 0 || r + dr >= tables.rows || c + dc < 0 || c + dc >= tables.cols) {
+                    continue;
+                }
+                const auto a = static_cast<std::size_t>(blank);
+                const auto b = static_cast<std::size_t>((r + dr) * tables.cols + c + dc);
+                std::swap(board[a], board[b]);
+                std::uint8_t& distance = tables.exact[BoardRank(board.data(), count)];
+                if (distance == kUnreached) {
+                    distance = depth;
+                    next.push_back(board);
+                }
+                std::swap(board[a], board[b]);
+            }
+        }
+        layer = std::move(next);
+    }
+    return true;
+}
+
 std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_t cols,
                                                   const std::atomic<bool>& stop) {
-    CPatternLayout layout = PatternLayout(rows, cols);
     auto tables = std::make_shared<CPatternTables>();
     tables->rows = rows;
     tables->cols = cols;
+    if (rows * cols <= kExactMaxCells) {
+        return BuildExactTable(*tables, stop) ? tables : nullptr;
+    }
+    CPatternLayout layout = PatternLayout(rows, cols);
     tables->views = std::move(layout.views);
     for (const std::vector<std::int32_t>& tiles : layout.groups) {
         std::unique_ptr<CPatternGroup> group = BuildPatternGroup(rows, cols, tiles, stop);

@@ -61,12 +61,20 @@ struct CPatternTables {
     std::int32_t cols = 0;
     std::vector<CPatternGroup> groups;
     std::vector<std::vector<CPatternLookup>> views;
+    // Boards of at most kExactMaxCells cells: the distance of every whole board, by its
+    // rank (BoardRank), and no groups; a shortest path then just follows it downhill.
+    std::vector<std::uint8_t> exact;
     // Worked out from the groups and views by PrepareReads.
     std::vector<CPatternSlot> slots;
     std::vector<std::vector<CPatternRead>> reads; // for each tile
 
     std::size_t Bytes() const;
 };
+
+constexpr std::int32_t kExactMaxCells = 9;
+
+// The board's place among all orders of its `count` cells (at most kExactMaxCells).
+std::size_t BoardRank(const std::int32_t* cells, std::int32_t count);
 
 // Fills in the slots and the reads of every tile (at most 25 cells).
 void PrepareReads(CPatternTables& tables);

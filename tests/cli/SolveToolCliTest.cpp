@@ -266,3 +266,17 @@ TEST(MosaiqSolveCli, RefusalsNameTheFaultInOnePrintableLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Ctrl-C ends a long search at once: the search itself stops and says so.
+TEST(MosaiqSolveCli, InterruptEndsAnOptimalSearch) {
+    const CProgramRun run = RunProgram(
+        "timeout --preserve-status -s INT 1 " + kTool +
+        " --optimal 5 5 0 24 23 22 21 20 19 18 17 16 15 14 13 12 11 10 9 8 7 6 5 4 3 2 1");
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "mosaiq-solve: interrupted\n");
+}
+
+} // namespace

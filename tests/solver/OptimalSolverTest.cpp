@@ -106,9 +106,9 @@ std::vector<CBoardAtDistance> BoardsByDistance(std::int32_t rows, std::int32_t c
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const SolverMove move = moves[i];
         const std::int32_t cell = move.row * cols + move.col;
-        const std::vector<std::int32_t> next = Neighbours(blank, rows, cols);
-        if (move.row < 0 || move.row >= rows || move.col < 0 || move.col >= cols ||
-            std::find(next.begin(), next.end(), cell) == next.end()) {
+        const std::int32_t apart =
+            std::abs(move.row - blank / cols) + std::abs(move.col - blank % cols);
+        if (move.row < 0 || move.row >= rows || move.col < 0 || move.col >= cols || apart != 1) {
             return ::testing::AssertionFailure() << "move " << i << " is not next to the blank";
         }
         std::swap(board[static_cast<std::size_t>(blank)], board[static_cast<std::size_t>(cell)]);

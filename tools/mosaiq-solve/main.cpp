@@ -79,11 +79,12 @@ A solved board prints four lines:
   board: T0 ... Tn-1     the board after the solve
   solved: yes | no
 
-How long --optimal takes: the first search of a board size builds tables first
-(under a second for 5 x 5); then the game's own boards take milliseconds, 4 x 4
-boards at most about a second, but a 5 x 5 board far from solved can take
-minutes or hours. When standard error is a terminal, a search that runs long
-prints its bound there once a second; Ctrl-C ends it at once.
+How long --optimal takes: the first search of a board size builds tables in
+memory first (a few seconds for 4 x 4 and 5 x 5); then the game's own boards
+take from milliseconds to a few seconds, 4 x 4 boards up to a minute, but a
+5 x 5 board far from solved can take hours. When standard error is a
+terminal, a search that runs long prints its bound there once a second;
+Ctrl-C ends it at once.
 
 Exit status: 0 solved; 1 the board cannot be solved by sliding (the usual
 solver's result is still printed, with "solved: no"); 2 bad input or output
@@ -210,6 +211,7 @@ public:
     CSearchWatch& operator=(const CSearchWatch&) = delete;
 
     OptimalBoundReport Report() {
+        m_bound.store(-1, std::memory_order_relaxed);
         return [this](std::int32_t bound) { m_bound.store(bound, std::memory_order_relaxed); };
     }
 
@@ -217,8 +219,13 @@ private:
     void Tick() {
         std::unique_lock lock(m_mutex);
         while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_done; })) {
-            std::fprintf(stderr, "mosaiq-solve: searching, bound %d\n",
-                         static_cast<int>(m_bound.load(std::memory_order_relaxed)));
+            const std::int32_t bound = m_bound.load(std::memory_order_relaxed);
+            if (bound < 0) {
+                std::fprintf(stderr, "mosaiq-solve: building the tables\n");
+            } else {
+                std::fprintf(stderr, "mosaiq-solve: searching, bound %d\n",
+                             static_cast<int>(bound));
+            }
         }
     }
 
@@ -226,7 +233,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_done = false;
-    std::atomic<std::int32_t> m_bound{0};
+    std::atomic<std::int32_t> m_bound{-1}; // none before the tables are built
     std::thread m_ticker;
 };
 
