@@ -7,6 +7,7 @@
 #include "solver/SolverPath.h"
 #include "ui/Pictures.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -272,10 +273,15 @@ TEST_F(PuzzleDialogTest, OpensAtFiveByFiveWithTheSizeMenuBeforeHint) {
         EXPECT_EQ(dlg.TileHeight(), 88);
 
         const std::vector<afxtest::MenuItem> items = afxtest::ContextMenuItems(hDlg);
-        ASSERT_GE(items.size(), 4u);
-        const afxtest::MenuItem& size = items[items.size() - 4];
-        EXPECT_EQ(size.text, "&Size");
-        EXPECT_EQ(items[items.size() - 3].text, "&Hint");
+        auto named = [&](const char* text) {
+            return std::find_if(items.begin(), items.end(),
+                                [&](const afxtest::MenuItem& item) { return item.text == text; });
+        };
+        const auto sizeItem = named("&Size");
+        ASSERT_NE(sizeItem, items.end());
+        ASSERT_NE(std::next(sizeItem), items.end());
+        EXPECT_EQ(std::next(sizeItem)->text, "&Hint");
+        const afxtest::MenuItem& size = *sizeItem;
         ASSERT_EQ(size.items.size(), 4u);
         const char* texts[] = {"3 x 3", "4 x 4", "5 x 5", "6 x 6"};
         for (int i = 0; i < 4; ++i) {
