@@ -1,7 +1,7 @@
 // Fuzz target (libFuzzer) for what mosaiq reads from outside before any toolkit starts:
 // display names, platform names and options. Whatever the bytes, the checks end, a
 // quoted argument holds printable ASCII only, and a reason is one line.
-// Build: tests/fuzz/build-fuzz.sh (needs clang).
+// Built and run by scripts/fuzz.sh (needs clang).
 
 #include "app/CommandLine.h"
 

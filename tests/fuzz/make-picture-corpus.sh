@@ -1,9 +1,9 @@
 #!/bin/sh
 # Writes the seed corpus of the picture reader's fuzz target: a small picture in every
 # format it reads (one with transparency, one animated, one with an EXIF orientation),
-# written by ImageMagick. Run from anywhere; the files go to corpus/ beside this script.
+# written by ImageMagick. Run from anywhere; the files go to corpus/picture beside this script.
 set -eu
-out="$(dirname "$0")/corpus"
+out="$(dirname "$0")/corpus/picture"
 mkdir -p "$out"
 cd "$out"
 convert -size 10x10 gradient:red-blue seed.png

@@ -20,7 +20,7 @@ std::string g_path;
 
 void Check(bool condition, const char* what) {
     if (!condition) {
-        std::fprintf(stderr, "fuzz_picture: %s\n", what);
+        std::fprintf(stderr, "picture fuzz: %s\n", what);
         std::abort();
     }
 }
