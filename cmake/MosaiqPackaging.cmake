@@ -41,8 +41,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MOSAIQ_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Without the toolkit's Wayland platform the window cannot open on a Wayland-only session.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+# Without the toolkit's Wayland platform the window cannot open on a Wayland-only session;
+# without its image format plugins a picture of one's own can be PNG, JPEG, BMP or GIF only
+# (WebP and TIFF come with the plugins). Neither is a library the programs link to.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The extended description after the summary line; CPack indents it and turns the empty
 # line into the control file's paragraph mark.
