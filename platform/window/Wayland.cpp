@@ -117,9 +117,14 @@ private:
             m_fixed = m_widget->size();
             m_widget->setMinimumSize(0, 0);
             m_widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            // A compositor that never configures the state leaves the window as it was.
-            QTimer::singleShot(kNoAnswerMs, this, [this] {
-                if (!m_grown) {
+            // A compositor that never configures the state leaves the window as it was. The
+            // wait belongs to this release only: one left over from an earlier request, whose
+            // state has long been undone, must not fix the size again while the compositor's
+            // answer to this one is still on its way (that answer's frame could then not take
+            // the configured size).
+            ++m_releaseRequest;
+            QTimer::singleShot(kNoAnswerMs, this, [this, request = m_releaseRequest] {
+                if (m_released && !m_grown && request == m_releaseRequest) {
                     Settle();
                 }
             });
@@ -170,6 +175,7 @@ private:
     bool m_hooked = false;
     bool m_remapPending = false; // grown, waiting to be mapped anew
     int m_remapRequest = 0;
+    int m_releaseRequest = 0;
 };
 
 FixedSizeGuard* GuardOf(QWidget* topLevel) {
