@@ -95,6 +95,7 @@ protected:
             const QSize now = m_widget->size();
             if (now.width() > m_fixed.width() || now.height() > m_fixed.height()) {
                 m_grown = true; // the configured state's size has been taken
+                PaintAgain();
             } else if (m_grown) {
                 Settle();
             }
@@ -117,9 +118,18 @@ private:
             m_fixed = m_widget->size();
             m_widget->setMinimumSize(0, 0);
             m_widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            // A compositor that never configures the state leaves the window as it was.
-            QTimer::singleShot(kNoAnswerMs, this, [this] {
-                if (!m_grown) {
+            // Nothing is painted until the configured size is taken: a frame painted at the
+            // fixed size and handed over after the toolkit has acknowledged the configure
+            // would reach the compositor as that state's first frame, at the wrong size.
+            m_widget->setUpdatesEnabled(false);
+            // A compositor that never configures the state leaves the window as it was. The
+            // wait belongs to this release only: one left over from an earlier request, whose
+            // state has long been undone, must not fix the size again while the compositor's
+            // answer to this one is still on its way (that answer's frame could then not take
+            // the configured size).
+            ++m_releaseRequest;
+            QTimer::singleShot(kNoAnswerMs, this, [this, request = m_releaseRequest] {
+                if (m_released && !m_grown && request == m_releaseRequest) {
                     Settle();
                 }
             });
@@ -144,6 +154,13 @@ private:
         }
         m_released = false;
         m_widget->setFixedSize(m_fixed);
+        PaintAgain();
+    }
+
+    void PaintAgain() {
+        if (!m_remapPending) {
+            m_widget->setUpdatesEnabled(true);
+        }
     }
 
     void FinishGrowing(bool mapAnew) {
@@ -170,6 +187,7 @@ private:
     bool m_hooked = false;
     bool m_remapPending = false; // grown, waiting to be mapped anew
     int m_remapRequest = 0;
+    int m_releaseRequest = 0;
 };
 
 FixedSizeGuard* GuardOf(QWidget* topLevel) {
