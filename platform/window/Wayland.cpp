@@ -1,13 +1,24 @@
 // Fixed-size dialogs as Wayland top-levels (see detail/Wayland.h).
 //
-// Why the fixed size is let go for a moment: once the compositor has configured the
-// maximized state and the toolkit has acknowledged it, the next frame must have the
-// configured size exactly, or the compositor ends the connection (and the program). The
-// toolkit acknowledges first and tells the window afterwards, so the size must already
-// be free when the configure arrives: it is freed as soon as the window's state turns
-// maximized, which on Wayland happens at the request itself, before the compositor's
-// answer. Then the window asks to be restored, and the restored window gets its fixed
-// size back (the one it had, or the one a board build asked for meanwhile).
+// Once the compositor has configured the maximized (or fullscreen) state and the toolkit
+// has acknowledged it, every frame must have the configured size exactly, or the
+// compositor ends the connection (and the program). The toolkit bounds the configured
+// size by the window's minimum and maximum, so the fixed size is let go when the state is
+// asked for, before the request leaves. The rest follows the compositor's configures as
+// the toolkit applies them (each one reaches the window as a state change event):
+//  - the configure that gives the state: the window takes its size and paints one frame
+//    at it; only once that frame is back from the compositor (its frame callback), the
+//    window asks to be restored. A request to undo a state that the compositor has
+//    configured but not yet seen committed is taken as one for the state it already has,
+//    and is never answered;
+//  - the configure that drops the state: the window gets its fixed size back (the one it
+//    had, or the one a board build asked for meanwhile).
+// No timer decides any of it, so a compositor may take as long as it likes to answer.
+//
+// The toolkit does not send a new window geometry for a configure it applies while it
+// counts the window as hidden (a frame callback that took too long, as on a busy machine)
+// and commits the next frame with the old one. So each time the window is shown again the
+// geometry is sent anew, before anything is painted.
 
 #include "platform/window/detail/Wayland.h"
 
@@ -37,9 +48,9 @@ public:
 
     bool RemapPending() const { return m_remapPending; }
 
-    // A size asked for while the state is being undone: applied once it is.
+    // A size asked for while a state is taken and undone: applied once it is.
     bool Defer(QSize size) {
-        if (!m_released) {
+        if (m_phase == Phase::Fixed) {
             return false;
         }
         m_fixed = size;
@@ -73,86 +84,148 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (m_remapPending && event->type() == QEvent::UpdateRequest && m_widget &&
-            watched == m_widget->windowHandle()) {
-            FinishGrowing(true);
-            return true; // shown anew, the window paints whole
+        QWindow* window = m_widget ? m_widget->windowHandle() : nullptr;
+        if (window != nullptr && watched == window) {
+            return WindowEvent(*window, event);
         }
         if (watched != m_widget) {
             return false;
         }
-        if (event->type() == QEvent::Show && !m_hooked && m_widget->windowHandle() != nullptr) {
-            m_hooked = true;
-            m_widget->windowHandle()->installEventFilter(this);
-            connect(m_widget->windowHandle(), &QWindow::windowStateChanged, this,
-                    [this](Qt::WindowState state) { StateChanged(state); });
-        } else if (event->type() == QEvent::WindowDeactivate &&
-                   m_minimized == Minimize::Requested) {
-            m_minimized = Minimize::Hidden;
-        } else if (event->type() == QEvent::WindowActivate && m_minimized == Minimize::Hidden) {
-            m_minimized = Minimize::No;
-        } else if (event->type() == QEvent::Resize && m_released) {
-            const QSize now = m_widget->size();
-            if (now.width() > m_fixed.width() || now.height() > m_fixed.height()) {
-                m_grown = true; // the configured state's size has been taken
-                PaintAgain();
-            } else if (m_grown) {
-                Settle();
+        switch (event->type()) {
+        case QEvent::Show:
+            if (!m_hooked && window != nullptr) {
+                m_hooked = true;
+                window->installEventFilter(this);
+                connect(window, &QWindow::windowStateChanged, this,
+                        [this](Qt::WindowState state) { StateRequested(state); });
             }
+            break;
+        case QEvent::WindowDeactivate:
+            if (m_minimized == Minimize::Requested) {
+                m_minimized = Minimize::Hidden;
+            }
+            break;
+        case QEvent::WindowActivate:
+            if (m_minimized == Minimize::Hidden) {
+                m_minimized = Minimize::No;
+            }
+            break;
+        case QEvent::Resize:
+            if (m_phase == Phase::Configured && window != nullptr &&
+                m_widget->size() == window->size()) {
+                PaintAtConfiguredSize();
+            }
+            break;
+        case QEvent::Paint:
+            // The first frame at the configured size: it is committed once this paint is
+            // flushed, and the update asked for now comes when it is back.
+            if (m_phase == Phase::Configured && m_painting && window != nullptr &&
+                m_widget->size() == window->size()) {
+                m_phase = Phase::FrameSent;
+                window->requestUpdate();
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
-    void StateChanged(Qt::WindowState state) {
+    // Released at the request, Configured by the compositor, a frame at that size sent,
+    // then Undoing until the compositor has configured the normal state.
+    enum class Phase { Fixed, Requested, Configured, FrameSent, Undoing };
+    enum class Minimize { No, Requested, Hidden };
+
+    bool WindowEvent(QWindow& window, QEvent* event) {
+        switch (event->type()) {
+        case QEvent::UpdateRequest: {
+            const bool remap = m_remapPending;
+            if (m_phase == Phase::FrameSent) {
+                AskToUndo(window);
+            }
+            if (remap) {
+                FinishGrowing(true);
+                return true; // shown anew, the window paints whole
+            }
+            return false;
+        }
+        case QEvent::Expose:
+            if (window.isExposed()) {
+                SendGeometryAgain(window);
+            }
+            return false;
+        case QEvent::WindowStateChange:
+            if (event->spontaneous()) {
+                Configured(window);
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    // The window's state as the program or the title bar asks for it, before the request
+    // reaches the compositor.
+    void StateRequested(Qt::WindowState state) {
         if (state & Qt::WindowMinimized) {
             m_minimized = Minimize::Requested;
             return;
         }
-        if ((state & kSizedByCompositor) == 0) {
-            return;
+        if ((state & kSizedByCompositor) != 0 && m_phase == Phase::Fixed) {
+            Release();
         }
-        if (!m_released) {
-            m_released = true;
-            m_grown = false;
-            m_fixed = m_widget->size();
-            m_widget->setMinimumSize(0, 0);
-            m_widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            // Nothing is painted until the configured size is taken: a frame painted at the
-            // fixed size and handed over after the toolkit has acknowledged the configure
-            // would reach the compositor as that state's first frame, at the wrong size.
-            m_widget->setUpdatesEnabled(false);
-            // A compositor that never configures the state leaves the window as it was. The
-            // wait belongs to this release only: one left over from an earlier request, whose
-            // state has long been undone, must not fix the size again while the compositor's
-            // answer to this one is still on its way (that answer's frame could then not take
-            // the configured size).
-            ++m_releaseRequest;
-            QTimer::singleShot(kNoAnswerMs, this, [this, request = m_releaseRequest] {
-                if (m_released && !m_grown && request == m_releaseRequest) {
-                    Settle();
-                }
-            });
-        }
-        // Asked for from the event loop: a request made before the compositor has
-        // configured the state is not sent again by the toolkit, and the window stays in
-        // the state until a request made after it is.
-        QTimer::singleShot(0, this, [this] {
-            QWindow* window = m_widget ? m_widget->windowHandle() : nullptr;
-            if (window != nullptr && (window->windowStates() & kSizedByCompositor) != 0) {
-                window->setWindowStates(window->windowStates() & ~kSizedByCompositor);
-            }
-        });
     }
 
-    // The fixed size comes back once the compositor has restored the window (its state is
-    // a normal one again and it has left the configured size), or has not answered.
-    void Settle() {
-        QWindow* window = m_widget->windowHandle();
-        if (!m_released || window == nullptr || (window->windowStates() & kSizedByCompositor)) {
+    // A configure of the compositor's, as the toolkit has applied it.
+    void Configured(QWindow& window) {
+        if ((window.windowStates() & kSizedByCompositor) != 0) {
+            if (m_phase == Phase::Fixed) {
+                Release(); // not asked for by the program: too late for this configure
+            }
+            if (m_phase == Phase::Requested) {
+                m_phase = Phase::Configured;
+                if (m_widget->size() == window.size()) {
+                    PaintAtConfiguredSize();
+                }
+            }
             return;
         }
-        m_released = false;
+        // A configure of the normal state before the one that gives the state was already
+        // on its way when the request left: the answer is still to come.
+        if (m_phase != Phase::Fixed && m_phase != Phase::Requested) {
+            Settle();
+        }
+    }
+
+    void Release() {
+        m_phase = Phase::Requested;
+        m_fixed = m_widget->size();
+        // Nothing is painted until the configured size is taken: a frame painted at the
+        // fixed size and handed over after the toolkit has acknowledged the configure
+        // would reach the compositor as that state's first frame, at the wrong size.
+        m_painting = false;
+        m_widget->setUpdatesEnabled(false);
+        m_widget->setMinimumSize(0, 0);
+        m_widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+
+    void PaintAtConfiguredSize() {
+        m_painting = true;
+        PaintAgain();
+        m_widget->update();
+    }
+
+    void AskToUndo(QWindow& window) {
+        m_phase = Phase::Undoing;
+        if ((window.windowStates() & kSizedByCompositor) != 0) {
+            window.setWindowStates(window.windowStates() & ~kSizedByCompositor);
+        }
+    }
+
+    // The fixed size comes back once the compositor has configured the normal state.
+    void Settle() {
+        m_phase = Phase::Fixed;
         m_widget->setFixedSize(m_fixed);
         PaintAgain();
     }
@@ -161,6 +234,14 @@ private:
         if (!m_remapPending) {
             m_widget->setUpdatesEnabled(true);
         }
+    }
+
+    // Any change of the window's geometry has the toolkit send the window geometry; one
+    // of its position (which the compositor decides anyway) changes nothing else.
+    static void SendGeometryAgain(QWindow& window) {
+        const QPoint at = window.position();
+        window.setPosition(at + QPoint(1, 0));
+        window.setPosition(at);
     }
 
     void FinishGrowing(bool mapAnew) {
@@ -175,19 +256,17 @@ private:
         }
     }
 
-    // How long a compositor may take to configure a requested state.
+    // How long a compositor may take to send a frame callback of a window it shows.
     static constexpr int kNoAnswerMs = 2000;
-    enum class Minimize { No, Requested, Hidden };
 
     QPointer<QWidget> m_widget;
     QSize m_fixed; // the size to come back to
+    Phase m_phase = Phase::Fixed;
     Minimize m_minimized = Minimize::No;
-    bool m_released = false; // the fixed size is let go
-    bool m_grown = false;    // and the window has taken the configured size
+    bool m_painting = false; // paints at the configured size
     bool m_hooked = false;
     bool m_remapPending = false; // grown, waiting to be mapped anew
     int m_remapRequest = 0;
-    int m_releaseRequest = 0;
 };
 
 FixedSizeGuard* GuardOf(QWidget* topLevel) {
