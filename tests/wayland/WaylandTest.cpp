@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
 namespace mosaiq_test {
 namespace {
 
@@ -34,11 +41,41 @@ bool AtItsSize(CWnd& wnd, const ClientSize& size) {
            ClientSize{fixed.width, fixed.height} == size && afxtest::IsExposed(hwnd);
 }
 
+// A compositor too busy to run for a while, as on a loaded machine: stopped.
+struct BusyCompositor {
+    pid_t pid = 0;
+    std::chrono::milliseconds duration{};
+};
+
+// The test's own compositor (run-under-weston.sh starts one), which it may stop for a
+// while; none when the compositor is shared with other clients.
+std::optional<BusyCompositor> OwnCompositorBusyFor(std::chrono::milliseconds duration) {
+    const char* pid = std::getenv("MOSAIQ_TEST_COMPOSITOR_PID");
+    if (pid == nullptr || std::atoi(pid) <= 0) {
+        return std::nullopt;
+    }
+    return BusyCompositor{static_cast<pid_t>(std::atoi(pid)), duration};
+}
+
 // The requested state is configured by the compositor (the window takes its size), then
-// undone: the window ends up where it began.
-void ExpectRequestUndone(CPuzzleDlg& dlg, afxtest::WindowState state) {
+// undone: the window ends up where it began. With `busy`, the compositor stops running
+// just after the window has sent a frame and before the request, and runs again only
+// after the program has gone on for that long: the answer and the frame's callback come
+// late.
+void ExpectRequestUndone(CPuzzleDlg& dlg, afxtest::WindowState state,
+                         std::optional<BusyCompositor> busy = std::nullopt) {
     const ClientSize before = ClientOf(dlg);
-    ASSERT_TRUE(afxtest::RequestWindowState(dlg.GetSafeHwnd(), state));
+    if (busy) {
+        dlg.InvalidateRect(nullptr, FALSE);
+        dlg.UpdateWindow();
+        ASSERT_EQ(kill(busy->pid, SIGSTOP), 0);
+        const bool requested = afxtest::RequestWindowState(dlg.GetSafeHwnd(), state);
+        afxtest::PumpUntil([] { return false; }, busy->duration);
+        ASSERT_EQ(kill(busy->pid, SIGCONT), 0);
+        ASSERT_TRUE(requested);
+    } else {
+        ASSERT_TRUE(afxtest::RequestWindowState(dlg.GetSafeHwnd(), state));
+    }
     EXPECT_TRUE(afxtest::PumpUntil([&] {
         const ClientSize now = ClientOf(dlg);
         return now.width > before.width && now.height > before.height;
@@ -66,6 +103,26 @@ TEST_F(PuzzleDialogTest, MaximizeAndFullScreenRequestsLeaveTheWindowAtItsSize) {
         ExpectWholePicture(dlg);
         EXPECT_TRUE(afxtest::PumpUntil([&] { return AtItsSize(dlg, opened); }))
             << "now " << ClientOf(dlg) << ", was " << opened;
+    });
+}
+
+// However long the compositor takes to answer, and however late the frames the window has
+// sent come back, the window takes the state and gets its size back.
+TEST_F(PuzzleDialogTest, RequestsAnsweredLateLeaveTheWindowAtItsSize) {
+    const auto busy = OwnCompositorBusyFor(std::chrono::seconds(3));
+    if (!busy) {
+        GTEST_SKIP() << "the compositor is shared with other clients: it is not stopped";
+    }
+    RunDialog([&](CPuzzleDlg& dlg) {
+        ASSERT_TRUE(m_gate.WaitUntilHeld());
+        ASSERT_TRUE(afxtest::PumpUntil([&] { return afxtest::IsExposed(dlg.GetSafeHwnd()); }));
+        const ClientSize opened = ClientOf(dlg);
+        for (afxtest::WindowState state :
+             {afxtest::WindowState::Maximized, afxtest::WindowState::FullScreen}) {
+            ExpectRequestUndone(dlg, state, busy);
+        }
+        EXPECT_EQ(ClientOf(dlg), opened);
+        m_gate.Open(); // the dialog closes during the solve
     });
 }
 

@@ -19,6 +19,7 @@ XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket="$socket"
   --width=1280 --height=1024 --idle-time=0 --no-config >"$runtime/weston.log" 2>&1 &
 weston_pid=$!
 cleanup() {
+  kill -CONT "$weston_pid" 2>/dev/null # a test may have stopped it
   kill "$weston_pid" 2>/dev/null
   wait "$weston_pid" 2>/dev/null
   rm -rf "$runtime"
@@ -35,4 +36,6 @@ if [[ ! -S "$runtime/$socket" ]]; then
   cat "$runtime/weston.log" >&2
   exit 1
 fi
-XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland "$@"
+# The compositor is the test's own: a test may stop it for a while (MOSAIQ_TEST_COMPOSITOR_PID).
+XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland \
+  MOSAIQ_TEST_COMPOSITOR_PID=$weston_pid "$@"
