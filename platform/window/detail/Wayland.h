@@ -16,8 +16,9 @@ bool OnWayland();
 // Makes a top-level dialog that keeps its fixed size survive a maximize or fullscreen
 // request, whoever makes it (a title-bar button, the toolkit, a test): the fixed size is
 // let go just long enough to take the state the compositor configures, the window then
-// asks to be restored at once and takes its fixed size back. Call once, before the
-// window is first shown.
+// asks to be restored as soon as the compositor has its frame of that state, and takes
+// its fixed size back when the compositor has restored it, however long either takes.
+// Call once, before the window is first shown.
 void KeepFixedSizeOnWayland(QWidget* topLevel);
 
 // Gives a top-level dialog the fixed client size `size` on Wayland, where the program
