@@ -67,6 +67,7 @@ ON_MESSAGE(WM_SOLVE_BEGIN, &CPuzzleDlg::OnSolveBegin)
 ON_MESSAGE(WM_SOLVE_END, &CPuzzleDlg::OnSolveEnd)
 ON_MESSAGE(WM_TILE_PLACE, &CPuzzleDlg::OnTilePlace)
 ON_MESSAGE(WM_SLIDE_STEP, &CPuzzleDlg::OnSlideStep)
+ON_MESSAGE(WM_TILE_SETTLED, &CPuzzleDlg::OnTileSettled)
 END_MESSAGE_MAP()
 
 // ---- Opening and layout

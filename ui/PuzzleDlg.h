@@ -2,11 +2,11 @@
 // The puzzle dialog: the tiles of the chosen picture above a row of controls, the
 // solver's worker thread, and the controls that start, cancel and repeat its solves.
 
+#include "board/ITileMoveEvents.h"
 #include "platform/window/Afx.h"
 #include "res/Resource.h"
 #include "solver/SolverPath.h"
 #include "threads/IThreadEvents.h"
-#include "board/ITileMoveEvents.h"
 #include "threads/TileSolution.h"
 #include "ui/TileButton.h"
 
@@ -136,18 +136,21 @@ protected:
     LRESULT OnSolveEnd(WPARAM wParam, LPARAM lParam);
     LRESULT OnTilePlace(WPARAM wParam, LPARAM lParam);
     LRESULT OnSlideStep(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTileSettled(WPARAM wParam, LPARAM lParam);
     void OnDropFiles(HDROP hDropInfo);
     void OnOpenPicture();
     DECLARE_MESSAGE_MAP()
 
 private:
     CRect CellRect(int cell) const;
-    // The tile's accessible name: which piece it is and where it stands now.
+    // The tile's accessible name: which piece it is and where it stands now (or in nCell).
     void NameTile(int nTile);
-    // A tile's rectangle in the client area; a slide step (move and repaint). Each is one
-    // window operation however many calls it makes.
+    void NameTile(int nTile, int nCell);
+    // A tile's rectangle in the client area; a slide step (move and repaint); the move's
+    // end (repaint and name). Each is one window operation however many calls it makes.
     CRect TilePlace(CWnd* pTile);
     void SlideStep(CWnd* pTile, const CRect& rc);
+    void TileSettled(int nTile, int nCell);
     void FreeBoard();
     void ShowTile(CTileButton& tile, int nCmdShow);
     void SetAllRaised(BOOL bRaised);

@@ -15,5 +15,8 @@ inline constexpr UINT WM_SOLVE_END = WM_USER + 2;
 // each for a worker instead of two, since a slide makes a hundred of them a second.
 inline constexpr UINT WM_TILE_PLACE = WM_USER + 3;
 inline constexpr UINT WM_SLIDE_STEP = WM_USER + 4;
+// The end of a move on the window's side (wParam the tile's number, lParam its new cell):
+// the dialog repainted at once and the tile named after the cell, in one hand-over.
+inline constexpr UINT WM_TILE_SETTLED = WM_USER + 5;
 
 } // namespace puzzle_msg

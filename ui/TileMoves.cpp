@@ -57,16 +57,15 @@ void CPuzzleDlg::OnTileMove(std::int32_t row, std::int32_t col) {
     if (m_bAbort.load()) {
         return;
     }
-    UpdateWindow();
-
     // The tile's number is its place in m_pTiles (its control id less TILE_ID_BASE),
     // taken without a window call that a closing dialog could refuse.
     const int t = static_cast<int>(pTile - m_pTiles.get());
+    TileSettled(t, m_nBlankPos);
+
     m_ppTileAtCell[m_nBlankPos] = pTile;
     m_ppTileAtCell[p] = nullptr;
     m_pCellOfTile[t] = m_nBlankPos;
     m_nBlankPos = p;
-    NameTile(t);
     Sleep(0);
 }
 
@@ -91,6 +90,16 @@ void CPuzzleDlg::SlideStep(CWnd* pTile, const CRect& rc) {
 LRESULT CPuzzleDlg::OnSlideStep(WPARAM wParam, LPARAM lParam) {
     reinterpret_cast<CWnd*>(wParam)->MoveWindow(reinterpret_cast<const CRect*>(lParam), TRUE);
     UpdateWindow();
+    return 1;
+}
+
+void CPuzzleDlg::TileSettled(int nTile, int nCell) {
+    SendMessage(WM_TILE_SETTLED, static_cast<WPARAM>(nTile), static_cast<LPARAM>(nCell));
+}
+
+LRESULT CPuzzleDlg::OnTileSettled(WPARAM wParam, LPARAM lParam) {
+    UpdateWindow();
+    NameTile(static_cast<int>(wParam), static_cast<int>(lParam));
     return 1;
 }
 
@@ -214,7 +223,10 @@ BOOL CPuzzleDlg::MoveTileByHand(int nTile) {
 }
 
 void CPuzzleDlg::NameTile(int nTile) {
-    const int cell = m_pCellOfTile[nTile];
+    NameTile(nTile, m_pCellOfTile[nTile]);
+}
+
+void CPuzzleDlg::NameTile(int nTile, int cell) {
     char name[48];
     std::snprintf(name, sizeof name, "Tile %d, row %d, column %d", nTile, cell / m_nGridSize + 1,
                   cell % m_nGridSize + 1);

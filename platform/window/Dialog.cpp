@@ -313,8 +313,8 @@ void DialogWidget::paintEvent(QPaintEvent*) {
     if (object == nullptr) {
         return;
     }
-    QPainter painter(this);
-    QPainter* previous = object->paintPainter;
+    PaintEventPainter painter(this);
+    PaintEventPainter* previous = object->paintPainter;
     object->paintPainter = &painter;
     CallSafely([&] { Send(object, WM_PAINT, 0, 0); });
     if (WindowObject* still = Lookup(m_hwnd)) {

@@ -701,7 +701,8 @@ BOOL CDC::DrawIcon(int x, int y, HICON hIcon) {
 CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {
     afx::RunOnUi([&] {
         afx::WindowObject* window = afx::Lookup(m_hWnd);
-        m_hDC = afx::CreatePaintDc(m_hWnd, window ? window->paintPainter : nullptr);
+        m_hDC = afx::CreatePaintDc(
+            m_hWnd, window && window->paintPainter ? window->paintPainter->Get() : nullptr);
     });
 }
 

@@ -242,5 +242,39 @@ TEST_F(PuzzleDialogTest, AScreenReaderHearsNamedTilesAndLabelledControlsOnly) {
     });
 }
 
+// The solver's slides name their tiles on the worker's side: partway through a solve,
+// every tile's name says the cell it stands in.
+TEST_F(PuzzleDialogTest, TilesTheSolverSlidesAreNamedAfterTheirNewCells) {
+    RunDialog([&](CPuzzleDlg& dlg) {
+        StopOpeningSolve(dlg, m_gate);
+        HWND hDlg = dlg.GetSafeHwnd();
+        ASSERT_TRUE(dlg.LoadBoard(ShuffledBoard(4242).data()));
+        const std::vector<std::int32_t> start = CurrentBoard(kCells);
+        m_gate.CloseAfter(25); // held before the dialog takes move 25: 24 made
+        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE));
+        ASSERT_TRUE(m_gate.WaitUntilHeld());
+        // Held before the board and the dialog take the move: all three agree.
+        const std::vector<std::int32_t> shown = CurrentBoard(kCells);
+        ASSERT_EQ(shown[dlg.BlankPos()], 0);
+        ASSERT_NE(shown, start); // the solver has moved tiles
+        int named = 0;
+        for (const afxtest::AccessibleItem& item : afxtest::AccessibleChildren(hDlg)) {
+            for (int cell = 0; cell < kCells; ++cell) {
+                if (shown[cell] != 0 && item.window == TileWindow(dlg, shown[cell])) {
+                    EXPECT_EQ(item.name, "Tile " + std::to_string(shown[cell]) + ", row " +
+                                             std::to_string(cell / kGrid + 1) + ", column " +
+                                             std::to_string(cell % kGrid + 1));
+                    ++named;
+                }
+            }
+        }
+        EXPECT_EQ(named, kCells - 1);
+        ASSERT_TRUE(afxtest::ClickDlgItem(dlg, IDC_SOLVE_PUZZLE)); // Cancel
+        m_gate.Open();
+        ASSERT_TRUE(WaitUntilIdle(dlg));
+        ExpectBoardAgrees(dlg);
+    });
+}
+
 } // namespace
 } // namespace mosaiq_test

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -111,6 +112,23 @@ struct MenuObject {
     ~MenuObject() { wrapper.m_hMenu = nullptr; }
 };
 
+// The painter of a window's paint event, begun only when its WM_PAINT handler asks for
+// it: a handler that paints nothing (most of a dialog's repaints) costs no painter.
+class PaintEventPainter {
+public:
+    explicit PaintEventPainter(QWidget* widget) : m_widget(widget) {}
+    QPainter* Get() {
+        if (!m_painter) {
+            m_painter.emplace(m_widget);
+        }
+        return &*m_painter;
+    }
+
+private:
+    QWidget* m_widget;
+    std::optional<QPainter> m_painter;
+};
+
 struct WindowObject {
     std::uintptr_t handle = 0;
     Kind kind = Kind::Static;
@@ -128,8 +146,8 @@ struct WindowObject {
     HICON smallIcon = nullptr;
     std::map<UINT_PTR, QTimer*> timers; // owned by the widget (Qt parent)
     std::unique_ptr<MenuObject> systemMenu;
-    QPainter* paintPainter = nullptr; // set while WM_PAINT is handled
-    CDialog* dialog = nullptr;        // dialogs: the CDialog running it
+    PaintEventPainter* paintPainter = nullptr; // set while WM_PAINT is handled
+    CDialog* dialog = nullptr;                 // dialogs: the CDialog running it
     bool inModalLoop = false;
     QEventLoop* modalLoop = nullptr;  // dialogs: the running modal loop
     QTimer* modalExitNudge = nullptr; // repeats the loop's exit request once the dialog has ended
