@@ -1,0 +1,292 @@
+#include "solver/BlankRegionTable.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
+
+namespace {
+
+// A state of the build in 32 bits: the cells of the group's tiles, four bits each (tile
+// k in bits 4k ..), and the blank's cell above them (its region is flooded again from it).
+using PackedState = std::uint32_t;
+
+constexpr std::int32_t kCellBits = 4;
+constexpr std::uint32_t kCellMask = (1u << kCellBits) - 1;
+constexpr std::int32_t kBlankShift = kCellBits * kPatternMaxTiles;
+
+// One entry per placement while the table is built: the cells of the regions the blank
+// has reached so far in the low 16 bits, and above them one more than the placement's
+// depth (0 while it is not reached).
+constexpr std::int32_t kDepthShift = kBlankRegionMaxCells;
+
+// A batch of states expands at once: their children's entries are asked for first, so
+// the scattered reads overlap instead of waiting one after another. The stop flag is
+// read once a batch.
+constexpr std::size_t kBatch = 64;
+
+using Cells = std::array<std::int32_t, kPatternMaxTiles>;
+
+template <std::int32_t Tiles> std::uint32_t RankOf(const Cells& cell, std::int32_t cellCount) {
+    std::uint32_t rank = 0;
+    for (std::int32_t k = 0; k < Tiles; ++k) {
+        std::int32_t digit = cell[static_cast<std::size_t>(k)];
+        for (std::int32_t j = 0; j < k; ++j) {
+            digit -= cell[static_cast<std::size_t>(j)] < cell[static_cast<std::size_t>(k)] ? 1 : 0;
+        }
+        rank = rank * static_cast<std::uint32_t>(cellCount - k) + static_cast<std::uint32_t>(digit);
+    }
+    return rank;
+}
+
+template <std::int32_t Tiles> class CRegionBuilder {
+public:
+    CRegionBuilder(std::int32_t rows, std::int32_t cols, const std::vector<std::int32_t>& tiles)
+        : m_cols(cols), m_cellCount(rows * cols) {
+        std::copy(tiles.begin(), tiles.end(), m_home.begin());
+        m_all = (std::uint32_t{1} << m_cellCount) - 1;
+        for (std::int32_t k = 0; k < Tiles; ++k) {
+            m_weight[static_cast<std::size_t>(k)] =
+                static_cast<std::int64_t>(PlacementCount(m_cellCount - k - 1, Tiles - k - 1));
+        }
+        for (std::int32_t cell = 0; cell < m_cellCount; ++cell) {
+            const std::int32_t r = cell / cols;
+            const std::int32_t c = cell % cols;
+            if (c != 0) {
+                m_notFirstColumn |= std::uint32_t{1} << cell;
+            }
+            if (c + 1 != cols) {
+                m_notLastColumn |= std::uint32_t{1} << cell;
+            }
+            std::int32_t n = 0;
+            for (const auto& [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                if (r + dr >= 0 && r + dr < rows && c + dc >= 0 && c + dc < cols) {
+                    const std::int32_t to = (r + dr) * cols + c + dc;
+                    const std::int32_t low = std::min(cell, to);
+                    const std::int32_t high = std::max(cell, to);
+                    m_between[static_cast<std::size_t>(cell)][static_cast<std::size_t>(n)] =
+                        ((std::uint32_t{1} << high) - 1) & ~((std::uint32_t{2} << low) - 1);
+                    m_neighbours[static_cast<std::size_t>(cell)][static_cast<std::size_t>(n++)] =
+                        to;
+                }
+            }
+            m_neighbourCount[static_cast<std::size_t>(cell)] = n;
+        }
+    }
+
+    std::vector<std::uint8_t> Build(const std::atomic<bool>& stop) const {
+        const std::size_t size = PlacementCount(m_cellCount, Tiles);
+        std::vector<std::uint32_t> entries(size, 0);
+        std::vector<PackedState> layer;
+        std::vector<PackedState> next;
+        {
+            std::uint32_t taken = 0;
+            for (std::int32_t k = 0; k < Tiles; ++k) {
+                taken |= std::uint32_t{1} << m_home[static_cast<std::size_t>(k)];
+            }
+            entries[RankOf<Tiles>(m_home, m_cellCount)] =
+                Flood(1, m_all & ~taken) | (std::uint32_t{1} << kDepthShift);
+            layer.push_back(Pack(m_home));
+        }
+        std::vector<CChild> children(kBatch * 4 * kPatternMaxTiles);
+        for (std::uint32_t moves = 1; !layer.empty(); ++moves) {
+            const std::uint32_t childDepth = (moves + 1) << kDepthShift;
+            next.clear();
+            for (std::size_t at = 0; at < layer.size(); at += kBatch) {
+                if (stop.load(std::memory_order_relaxed)) {
+                    return {};
+                }
+                CChild* end = children.data();
+                const std::size_t last = std::min(layer.size(), at + kBatch);
+                for (std::size_t s = at; s < last; ++s) {
+                    end = Expand(layer[s], end);
+                }
+#if defined(__GNUC__)
+                for (const CChild* child = children.data(); child != end; ++child) {
+                    __builtin_prefetch(&entries[child->rank]);
+                }
+#endif
+                for (const CChild* child = children.data(); child != end; ++child) {
+                    std::uint32_t& entry = entries[child->rank];
+                    if ((entry >> child->blank & 1) != 0) {
+                        continue;
+                    }
+                    entry |= Flood(std::uint32_t{1} << child->blank, child->free) |
+                             ((entry >> kDepthShift) == 0 ? childDepth : 0);
+                    next.push_back(child->state);
+                }
+            }
+            std::swap(layer, next);
+        }
+        std::vector<PackedState>().swap(layer);
+        std::vector<PackedState>().swap(next);
+        std::vector<std::uint8_t> moves(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint32_t depth = entries[i] >> kDepthShift;
+            moves[i] = depth == 0 ? kUnreached : static_cast<std::uint8_t>(depth - 1);
+        }
+        return moves;
+    }
+
+private:
+    struct CChild {
+        std::uint32_t rank;
+        PackedState state;
+        std::uint32_t free;
+        std::int32_t blank;
+    };
+
+    static PackedState Pack(const Cells& cell) {
+        PackedState packed = 0;
+        for (std::int32_t k = 0; k < Tiles; ++k) {
+            packed |= static_cast<PackedState>(cell[static_cast<std::size_t>(k)])
+                      << (kCellBits * k);
+        }
+        return packed;
+    }
+
+    // Every placement one move of a group tile away, the blank ending where the tile
+    // was: the tile must stand next to the blank's region.
+    //
+    // A tile's move changes its own digit of the rank and, when it jumps over cells (a
+    // move up or down), the digit of every later tile standing in between by one.
+    CChild* Expand(PackedState state, CChild* out) const {
+        Cells cell{};
+        std::uint32_t taken = 0;
+        for (std::int32_t k = 0; k < Tiles; ++k) {
+            cell[static_cast<std::size_t>(k)] =
+                static_cast<std::int32_t>(state >> (kCellBits * k) & kCellMask);
+            taken |= std::uint32_t{1} << cell[static_cast<std::size_t>(k)];
+        }
+        const auto blank = static_cast<std::int32_t>(state >> kBlankShift);
+        const std::uint32_t region = Flood(std::uint32_t{1} << blank, m_all & ~taken);
+        const PackedState cells = state & ((PackedState{1} << kBlankShift) - 1);
+        const auto rank = static_cast<std::int64_t>(RankOf<Tiles>(cell, m_cellCount));
+        for (std::int32_t k = 0; k < Tiles; ++k) {
+            const std::int32_t from = cell[static_cast<std::size_t>(k)];
+            const std::int64_t weight = m_weight[static_cast<std::size_t>(k)];
+            for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(from)]; ++i) {
+                const std::int32_t to =
+                    m_neighbours[static_cast<std::size_t>(from)][static_cast<std::size_t>(i)];
+                if ((region >> to & 1) == 0) {
+                    continue;
+                }
+                std::int64_t change = weight * (to - from);
+                const std::uint32_t over =
+                    m_between[static_cast<std::size_t>(from)][static_cast<std::size_t>(i)];
+                if (over != 0) {
+                    std::int64_t shift = 0;
+                    for (std::int32_t j = 0; j < Tiles; ++j) {
+                        if ((over >> cell[static_cast<std::size_t>(j)] & 1) != 0) {
+                            shift += j < k ? -weight : m_weight[static_cast<std::size_t>(j)];
+                        }
+                    }
+                    change += to > from ? shift : -shift;
+                }
+                out->rank = static_cast<std::uint32_t>(rank + change);
+                out->state = ((cells & ~(kCellMask << (kCellBits * k))) |
+                              static_cast<PackedState>(to) << (kCellBits * k)) |
+                             static_cast<PackedState>(from) << kBlankShift;
+                out->free =
+                    m_all & ~(taken ^ (std::uint32_t{1} << from) ^ (std::uint32_t{1} << to));
+                out->blank = from;
+                ++out;
+            }
+        }
+        return out;
+    }
+
+    // Every cell of `free` the blank reaches from `seed` without moving a group tile.
+    std::uint32_t Flood(std::uint32_t seed, std::uint32_t free) const {
+        std::uint32_t region = seed;
+        for (;;) {
+            const std::uint32_t grown =
+                (region | ((region << 1) & m_notFirstColumn) | ((region >> 1) & m_notLastColumn) |
+                 (region << m_cols) | (region >> m_cols)) &
+                free;
+            if (grown == region) {
+                return region;
+            }
+            region = grown;
+        }
+    }
+
+    std::int32_t m_cols;
+    std::int32_t m_cellCount;
+    Cells m_home{};
+    std::uint32_t m_all = 0;
+    std::uint32_t m_notFirstColumn = 0;
+    std::uint32_t m_notLastColumn = 0;
+    std::array<std::array<std::int32_t, 4>, kBlankRegionMaxCells> m_neighbours{};
+    std::array<std::int32_t, kBlankRegionMaxCells> m_neighbourCount{};
+    // The cells strictly between a cell and each of its neighbours: the rest of a row
+    // for the ones above and below, none for the ones beside it.
+    std::array<std::array<std::uint32_t, 4>, kBlankRegionMaxCells> m_between{};
+    // What one step of a tile's digit adds to the rank.
+    std::array<std::int64_t, kPatternMaxTiles> m_weight{};
+};
+
+// Walks the placements in rank order (each tile through the free cells in increasing
+// order), writing each one's value at its index by cells.
+void Spread(const std::uint8_t*& byRank, std::uint8_t* byCells, std::int32_t tile,
+            std::int32_t tileCount, std::int32_t cellCount, std::uint32_t taken, std::size_t index,
+            std::size_t stride) {
+    for (std::int32_t cell = 0; cell < cellCount; ++cell) {
+        if ((taken >> cell & 1) != 0) {
+            continue;
+        }
+        const std::size_t at = index + static_cast<std::size_t>(cell) * stride;
+        if (tile + 1 == tileCount) {
+            byCells[at] = *byRank++;
+        } else {
+            Spread(byRank, byCells, tile + 1, tileCount, cellCount,
+                   taken | std::uint32_t{1} << cell, at,
+                   stride * static_cast<std::size_t>(cellCount));
+        }
+    }
+}
+
+} // namespace
+
+std::size_t PlacementRank(const std::int32_t* cells, std::int32_t count, std::int32_t cellCount) {
+    std::size_t rank = 0;
+    for (std::int32_t k = 0; k < count; ++k) {
+        std::int32_t digit = cells[k];
+        for (std::int32_t j = 0; j < k; ++j) {
+            digit -= cells[j] < cells[k] ? 1 : 0;
+        }
+        rank = rank * static_cast<std::size_t>(cellCount - k) + static_cast<std::size_t>(digit);
+    }
+    return rank;
+}
+
+std::vector<std::uint8_t> BuildBlankRegionTable(std::int32_t rows, std::int32_t cols,
+                                                const std::vector<std::int32_t>& tiles,
+                                                const std::atomic<bool>& stop) {
+    switch (tiles.size()) {
+    case 1:
+        return CRegionBuilder<1>(rows, cols, tiles).Build(stop);
+    case 2:
+        return CRegionBuilder<2>(rows, cols, tiles).Build(stop);
+    case 3:
+        return CRegionBuilder<3>(rows, cols, tiles).Build(stop);
+    case 4:
+        return CRegionBuilder<4>(rows, cols, tiles).Build(stop);
+    case 5:
+        return CRegionBuilder<5>(rows, cols, tiles).Build(stop);
+    default:
+        return CRegionBuilder<6>(rows, cols, tiles).Build(stop);
+    }
+}
+
+std::vector<std::uint8_t> SpreadByCells(const std::vector<std::uint8_t>& byRank,
+                                        std::int32_t tileCount, std::int32_t cellCount) {
+    std::size_t size = 1;
+    for (std::int32_t k = 0; k < tileCount; ++k) {
+        size *= static_cast<std::size_t>(cellCount);
+    }
+    std::vector<std::uint8_t> byCells(size, kUnreached);
+    const std::uint8_t* next = byRank.data();
+    Spread(next, byCells.data(), 0, tileCount, cellCount, 0, 0, 1);
+    return byCells;
+}
