@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <utility>
 
@@ -15,10 +16,9 @@ constexpr std::int32_t kCellBits = 4;
 constexpr std::uint32_t kCellMask = (1u << kCellBits) - 1;
 constexpr std::int32_t kBlankShift = kCellBits * kPatternMaxTiles;
 
-// One entry per placement while the table is built: the cells of the regions the blank
-// has reached so far in the low 16 bits, and above them one more than the placement's
-// depth (0 while it is not reached).
-constexpr std::int32_t kDepthShift = kBlankRegionMaxCells;
+// While a table is built, each placement has the cells of the regions the blank has
+// reached so far, one bit each, and its depth once it is reached.
+static_assert(kBlankRegionMaxCells <= 16);
 
 // A batch of states expands at once: their children's entries are asked for first, so
 // the scattered reads overlap instead of waiting one after another. The stop flag is
@@ -47,7 +47,7 @@ public:
         m_all = (std::uint32_t{1} << m_cellCount) - 1;
         for (std::int32_t k = 0; k < Tiles; ++k) {
             m_weight[static_cast<std::size_t>(k)] =
-                static_cast<std::int64_t>(PlacementCount(m_cellCount - k - 1, Tiles - k - 1));
+                static_cast<std::uint32_t>(PlacementCount(m_cellCount - k - 1, Tiles - k - 1));
         }
         for (std::int32_t cell = 0; cell < m_cellCount; ++cell) {
             const std::int32_t r = cell / cols;
@@ -58,25 +58,19 @@ public:
             if (c + 1 != cols) {
                 m_notLastColumn |= std::uint32_t{1} << cell;
             }
-            std::int32_t n = 0;
             for (const auto& [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
                 if (r + dr >= 0 && r + dr < rows && c + dc >= 0 && c + dc < cols) {
-                    const std::int32_t to = (r + dr) * cols + c + dc;
-                    const std::int32_t low = std::min(cell, to);
-                    const std::int32_t high = std::max(cell, to);
-                    m_between[static_cast<std::size_t>(cell)][static_cast<std::size_t>(n)] =
-                        ((std::uint32_t{1} << high) - 1) & ~((std::uint32_t{2} << low) - 1);
-                    m_neighbours[static_cast<std::size_t>(cell)][static_cast<std::size_t>(n++)] =
-                        to;
+                    m_adjacent[static_cast<std::size_t>(cell)] |= std::uint32_t{1}
+                                                                  << ((r + dr) * cols + c + dc);
                 }
             }
-            m_neighbourCount[static_cast<std::size_t>(cell)] = n;
         }
     }
 
     std::vector<std::uint8_t> Build(const std::atomic<bool>& stop) const {
         const std::size_t size = PlacementCount(m_cellCount, Tiles);
-        std::vector<std::uint32_t> entries(size, 0);
+        std::vector<std::uint16_t> reached(size, 0);
+        std::vector<std::uint8_t> moves(size, kUnreached);
         std::vector<PackedState> layer;
         std::vector<PackedState> next;
         {
@@ -84,13 +78,13 @@ public:
             for (std::int32_t k = 0; k < Tiles; ++k) {
                 taken |= std::uint32_t{1} << m_home[static_cast<std::size_t>(k)];
             }
-            entries[RankOf<Tiles>(m_home, m_cellCount)] =
-                Flood(1, m_all & ~taken) | (std::uint32_t{1} << kDepthShift);
+            const std::uint32_t home = RankOf<Tiles>(m_home, m_cellCount);
+            reached[home] = static_cast<std::uint16_t>(Flood(1, m_all & ~taken));
+            moves[home] = 0;
             layer.push_back(Pack(m_home));
         }
         std::vector<CChild> children(kBatch * 4 * kPatternMaxTiles);
-        for (std::uint32_t moves = 1; !layer.empty(); ++moves) {
-            const std::uint32_t childDepth = (moves + 1) << kDepthShift;
+        for (std::uint8_t depth = 1; !layer.empty(); ++depth) {
             next.clear();
             for (std::size_t at = 0; at < layer.size(); at += kBatch) {
                 if (stop.load(std::memory_order_relaxed)) {
@@ -103,27 +97,24 @@ public:
                 }
 #if defined(__GNUC__)
                 for (const CChild* child = children.data(); child != end; ++child) {
-                    __builtin_prefetch(&entries[child->rank]);
+                    __builtin_prefetch(&reached[child->rank]);
                 }
 #endif
                 for (const CChild* child = children.data(); child != end; ++child) {
-                    std::uint32_t& entry = entries[child->rank];
-                    if ((entry >> child->blank & 1) != 0) {
+                    std::uint16_t& cells = reached[child->rank];
+                    const auto blank = static_cast<std::int32_t>(child->state >> kBlankShift);
+                    if ((cells >> blank & 1) != 0) {
                         continue;
                     }
-                    entry |= Flood(std::uint32_t{1} << child->blank, child->free) |
-                             ((entry >> kDepthShift) == 0 ? childDepth : 0);
+                    if (cells == 0) {
+                        moves[child->rank] = depth;
+                    }
+                    cells = static_cast<std::uint16_t>(
+                        cells | Flood(std::uint32_t{1} << blank, Free(child->state)));
                     next.push_back(child->state);
                 }
             }
             std::swap(layer, next);
-        }
-        std::vector<PackedState>().swap(layer);
-        std::vector<PackedState>().swap(next);
-        std::vector<std::uint8_t> moves(size);
-        for (std::size_t i = 0; i < size; ++i) {
-            const std::uint32_t depth = entries[i] >> kDepthShift;
-            moves[i] = depth == 0 ? kUnreached : static_cast<std::uint8_t>(depth - 1);
         }
         return moves;
     }
@@ -132,8 +123,6 @@ private:
     struct CChild {
         std::uint32_t rank;
         PackedState state;
-        std::uint32_t free;
-        std::int32_t blank;
     };
 
     static PackedState Pack(const Cells& cell) {
@@ -146,10 +135,9 @@ private:
     }
 
     // Every placement one move of a group tile away, the blank ending where the tile
-    // was: the tile must stand next to the blank's region.
-    //
-    // A tile's move changes its own digit of the rank and, when it jumps over cells (a
-    // move up or down), the digit of every later tile standing in between by one.
+    // was: the tile must stand next to the blank's region. A move to the side changes
+    // the tile's own digit of the rank by one; a move up or down may change the digits
+    // of the tiles it jumps over too, and the rank is worked out afresh.
     CChild* Expand(PackedState state, CChild* out) const {
         Cells cell{};
         std::uint32_t taken = 0;
@@ -161,39 +149,38 @@ private:
         const auto blank = static_cast<std::int32_t>(state >> kBlankShift);
         const std::uint32_t region = Flood(std::uint32_t{1} << blank, m_all & ~taken);
         const PackedState cells = state & ((PackedState{1} << kBlankShift) - 1);
-        const auto rank = static_cast<std::int64_t>(RankOf<Tiles>(cell, m_cellCount));
+        const std::uint32_t rank = RankOf<Tiles>(cell, m_cellCount);
         for (std::int32_t k = 0; k < Tiles; ++k) {
             const std::int32_t from = cell[static_cast<std::size_t>(k)];
-            const std::int64_t weight = m_weight[static_cast<std::size_t>(k)];
-            for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(from)]; ++i) {
-                const std::int32_t to =
-                    m_neighbours[static_cast<std::size_t>(from)][static_cast<std::size_t>(i)];
-                if ((region >> to & 1) == 0) {
-                    continue;
+            const auto weight = m_weight[static_cast<std::size_t>(k)];
+            const PackedState others = (cells & ~(kCellMask << (kCellBits * k))) |
+                                       static_cast<PackedState>(from) << kBlankShift;
+            for (std::uint32_t targets = m_adjacent[static_cast<std::size_t>(from)] & region;
+                 targets != 0; targets &= targets - 1) {
+                const auto to = static_cast<std::int32_t>(std::countr_zero(targets));
+                if (to == from + 1) {
+                    out->rank = rank + weight;
+                } else if (to + 1 == from) {
+                    out->rank = rank - weight;
+                } else {
+                    cell[static_cast<std::size_t>(k)] = to;
+                    out->rank = RankOf<Tiles>(cell, m_cellCount);
+                    cell[static_cast<std::size_t>(k)] = from;
                 }
-                std::int64_t change = weight * (to - from);
-                const std::uint32_t over =
-                    m_between[static_cast<std::size_t>(from)][static_cast<std::size_t>(i)];
-                if (over != 0) {
-                    std::int64_t shift = 0;
-                    for (std::int32_t j = 0; j < Tiles; ++j) {
-                        if ((over >> cell[static_cast<std::size_t>(j)] & 1) != 0) {
-                            shift += j < k ? -weight : m_weight[static_cast<std::size_t>(j)];
-                        }
-                    }
-                    change += to > from ? shift : -shift;
-                }
-                out->rank = static_cast<std::uint32_t>(rank + change);
-                out->state = ((cells & ~(kCellMask << (kCellBits * k))) |
-                              static_cast<PackedState>(to) << (kCellBits * k)) |
-                             static_cast<PackedState>(from) << kBlankShift;
-                out->free =
-                    m_all & ~(taken ^ (std::uint32_t{1} << from) ^ (std::uint32_t{1} << to));
-                out->blank = from;
+                out->state = others | static_cast<PackedState>(to) << (kCellBits * k);
                 ++out;
             }
         }
         return out;
+    }
+
+    // The cells no tile of the group holds.
+    std::uint32_t Free(PackedState state) const {
+        std::uint32_t taken = 0;
+        for (std::int32_t k = 0; k < Tiles; ++k) {
+            taken |= std::uint32_t{1} << (state >> (kCellBits * k) & kCellMask);
+        }
+        return m_all & ~taken;
     }
 
     // Every cell of `free` the blank reaches from `seed` without moving a group tile.
@@ -217,13 +204,9 @@ private:
     std::uint32_t m_all = 0;
     std::uint32_t m_notFirstColumn = 0;
     std::uint32_t m_notLastColumn = 0;
-    std::array<std::array<std::int32_t, 4>, kBlankRegionMaxCells> m_neighbours{};
-    std::array<std::int32_t, kBlankRegionMaxCells> m_neighbourCount{};
-    // The cells strictly between a cell and each of its neighbours: the rest of a row
-    // for the ones above and below, none for the ones beside it.
-    std::array<std::array<std::uint32_t, 4>, kBlankRegionMaxCells> m_between{};
+    std::array<std::uint32_t, kBlankRegionMaxCells> m_adjacent{}; // the cells next to each
     // What one step of a tile's digit adds to the rank.
-    std::array<std::int64_t, kPatternMaxTiles> m_weight{};
+    std::array<std::uint32_t, kPatternMaxTiles> m_weight{};
 };
 
 // Walks the placements in rank order (each tile through the free cells in increasing
@@ -274,8 +257,10 @@ std::vector<std::uint8_t> BuildBlankRegionTable(std::int32_t rows, std::int32_t 
         return CRegionBuilder<4>(rows, cols, tiles).Build(stop);
     case 5:
         return CRegionBuilder<5>(rows, cols, tiles).Build(stop);
-    default:
+    case 6:
         return CRegionBuilder<6>(rows, cols, tiles).Build(stop);
+    default:
+        return CRegionBuilder<7>(rows, cols, tiles).Build(stop);
     }
 }
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 constexpr std::int32_t kBlankRegionMaxCells = 16;
-constexpr std::int32_t kPatternMaxTiles = 6;
+constexpr std::int32_t kPatternMaxTiles = 7;
 
 // The fewest moves of every placement of `tiles` (at most kPatternMaxTiles) on a rows x
 // cols board of at most kBlankRegionMaxCells cells, by rank (PlacementRank); empty when
