@@ -23,7 +23,7 @@ static_assert(kBlankRegionMaxCells <= 16);
 // A batch of states expands at once: their children's entries are asked for first, so
 // the scattered reads overlap instead of waiting one after another. The stop flag is
 // read once a batch.
-constexpr std::size_t kBatch = 64;
+constexpr std::size_t kBatch = 256;
 
 using Cells = std::array<std::int32_t, kPatternMaxTiles>;
 
@@ -209,26 +209,6 @@ private:
     std::array<std::uint32_t, kPatternMaxTiles> m_weight{};
 };
 
-// Walks the placements in rank order (each tile through the free cells in increasing
-// order), writing each one's value at its index by cells.
-void Spread(const std::uint8_t*& byRank, std::uint8_t* byCells, std::int32_t tile,
-            std::int32_t tileCount, std::int32_t cellCount, std::uint32_t taken, std::size_t index,
-            std::size_t stride) {
-    for (std::int32_t cell = 0; cell < cellCount; ++cell) {
-        if ((taken >> cell & 1) != 0) {
-            continue;
-        }
-        const std::size_t at = index + static_cast<std::size_t>(cell) * stride;
-        if (tile + 1 == tileCount) {
-            byCells[at] = *byRank++;
-        } else {
-            Spread(byRank, byCells, tile + 1, tileCount, cellCount,
-                   taken | std::uint32_t{1} << cell, at,
-                   stride * static_cast<std::size_t>(cellCount));
-        }
-    }
-}
-
 } // namespace
 
 std::size_t PlacementRank(const std::int32_t* cells, std::int32_t count, std::int32_t cellCount) {
@@ -271,7 +251,24 @@ std::vector<std::uint8_t> SpreadByCells(const std::vector<std::uint8_t>& byRank,
         size *= static_cast<std::size_t>(cellCount);
     }
     std::vector<std::uint8_t> byCells(size, kUnreached);
-    const std::uint8_t* next = byRank.data();
-    Spread(next, byCells.data(), 0, tileCount, cellCount, 0, 0, 1);
+    // The index by cells counts up digit by digit (tile 0 the lowest), so the writes go
+    // in order and only the reads by rank jump, within the smaller table.
+    std::array<std::int32_t, kPatternMaxTiles> cells{};
+    for (std::size_t index = 0; index < size; ++index) {
+        std::uint32_t taken = 0;
+        bool clash = false;
+        for (std::int32_t k = 0; k < tileCount; ++k) {
+            const std::uint32_t bit = std::uint32_t{1} << cells[static_cast<std::size_t>(k)];
+            clash |= (taken & bit) != 0;
+            taken |= bit;
+        }
+        if (!clash) {
+            byCells[index] = byRank[PlacementRank(cells.data(), tileCount, cellCount)];
+        }
+        for (std::int32_t k = 0; k < tileCount && ++cells[static_cast<std::size_t>(k)] == cellCount;
+             ++k) {
+            cells[static_cast<std::size_t>(k)] = 0;
+        }
+    }
     return byCells;
 }
