@@ -15,6 +15,8 @@
 //
 // The tables are built at first use by a breadth-first search backwards from the solved
 // placement, on the calling thread, and kept for later searches (see AcquirePatternTables).
+// On boards of up to kBlankRegionMaxCells cells the tables count the moves the blank needs
+// to reach the group's tiles as well (solver/BlankRegionTable.h), in the same index.
 
 #include <array>
 #include <atomic>
