@@ -209,6 +209,26 @@ private:
     std::array<std::uint32_t, kPatternMaxTiles> m_weight{};
 };
 
+// Walks the placements in rank order, every tile through the cells the earlier ones left
+// free in increasing order, so the reads go in order; tile `tile` is digit tileCount - 1
+// - tile of the index by cells, so the writes go in increasing order too.
+void Spread(const std::uint8_t*& byRank, std::uint8_t* byCells, std::int32_t tile,
+            std::int32_t tileCount, std::int32_t cellCount, std::uint32_t taken, std::size_t index,
+            std::size_t stride) {
+    if (tile == tileCount) {
+        byCells[index] = *byRank++;
+        return;
+    }
+    stride /= static_cast<std::size_t>(cellCount);
+    for (std::int32_t cell = 0; cell < cellCount; ++cell) {
+        if ((taken >> cell & 1) == 0) {
+            Spread(byRank, byCells, tile + 1, tileCount, cellCount,
+                   taken | std::uint32_t{1} << cell,
+                   index + static_cast<std::size_t>(cell) * stride, stride);
+        }
+    }
+}
+
 } // namespace
 
 std::size_t PlacementRank(const std::int32_t* cells, std::int32_t count, std::int32_t cellCount) {
@@ -245,30 +265,21 @@ std::vector<std::uint8_t> BuildBlankRegionTable(std::int32_t rows, std::int32_t 
 }
 
 std::vector<std::uint8_t> SpreadByCells(const std::vector<std::uint8_t>& byRank,
-                                        std::int32_t tileCount, std::int32_t cellCount) {
+                                        std::int32_t tileCount, std::int32_t cellCount,
+                                        const std::atomic<bool>& stop) {
     std::size_t size = 1;
     for (std::int32_t k = 0; k < tileCount; ++k) {
         size *= static_cast<std::size_t>(cellCount);
     }
     std::vector<std::uint8_t> byCells(size, kUnreached);
-    // The index by cells counts up digit by digit (tile 0 the lowest), so the writes go
-    // in order and only the reads by rank jump, within the smaller table.
-    std::array<std::int32_t, kPatternMaxTiles> cells{};
-    for (std::size_t index = 0; index < size; ++index) {
-        std::uint32_t taken = 0;
-        bool clash = false;
-        for (std::int32_t k = 0; k < tileCount; ++k) {
-            const std::uint32_t bit = std::uint32_t{1} << cells[static_cast<std::size_t>(k)];
-            clash |= (taken & bit) != 0;
-            taken |= bit;
+    const std::uint8_t* next = byRank.data();
+    for (std::int32_t cell = 0; cell < cellCount; ++cell) {
+        if (stop.load(std::memory_order_relaxed)) {
+            return {};
         }
-        if (!clash) {
-            byCells[index] = byRank[PlacementRank(cells.data(), tileCount, cellCount)];
-        }
-        for (std::int32_t k = 0; k < tileCount && ++cells[static_cast<std::size_t>(k)] == cellCount;
-             ++k) {
-            cells[static_cast<std::size_t>(k)] = 0;
-        }
+        Spread(next, byCells.data(), 1, tileCount, cellCount, std::uint32_t{1} << cell,
+               static_cast<std::size_t>(cell) * (size / static_cast<std::size_t>(cellCount)),
+               size / static_cast<std::size_t>(cellCount));
     }
     return byCells;
 }

@@ -36,7 +36,9 @@ std::vector<std::uint8_t> BuildBlankRegionTable(std::int32_t rows, std::int32_t 
 // the earlier ones, in base cellCount - k.
 std::size_t PlacementRank(const std::int32_t* cells, std::int32_t count, std::int32_t cellCount);
 
-// The same table indexed as the search reads it: the cells of the tiles as digits in
-// base cellCount (CPatternGroup::moves), placements with two tiles in one cell kUnreached.
+// The same table indexed as the search reads it (CPatternGroup::moves): the cells of the
+// tiles as digits in base cellCount, the last tile of the rank the lowest digit, and
+// placements with two tiles in one cell kUnreached; empty when `stop` became true first.
 std::vector<std::uint8_t> SpreadByCells(const std::vector<std::uint8_t>& byRank,
-                                        std::int32_t tileCount, std::int32_t cellCount);
+                                        std::int32_t tileCount, std::int32_t cellCount,
+                                        const std::atomic<bool>& stop);

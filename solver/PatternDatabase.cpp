@@ -311,10 +311,12 @@ std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_
     CPatternLayout layout = PatternLayout(rows, cols);
     tables->views = std::move(layout.views);
     if (rows * cols <= kBlankRegionMaxCells) {
-        // Every table by rank first, the smallest form, then each spread out in turn.
+        // Every table by rank first, the smallest form, then each spread out in turn. The
+        // rank takes the tiles last first, so the first tile is the lowest digit by cells.
         std::vector<std::vector<std::uint8_t>> byRank;
         for (const std::vector<std::int32_t>& tiles : layout.groups) {
-            byRank.push_back(BuildBlankRegionTable(rows, cols, tiles, stop));
+            byRank.push_back(BuildBlankRegionTable(
+                rows, cols, std::vector<std::int32_t>(tiles.rbegin(), tiles.rend()), stop));
             if (byRank.back().empty()) {
                 return nullptr;
             }
@@ -323,7 +325,10 @@ std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_
             CPatternGroup group;
             group.tiles = layout.groups[g];
             group.moves = SpreadByCells(byRank[g], static_cast<std::int32_t>(group.tiles.size()),
-                                        rows * cols);
+                                        rows * cols, stop);
+            if (group.moves.empty()) {
+                return nullptr;
+            }
             std::vector<std::uint8_t>().swap(byRank[g]);
             tables->groups.push_back(std::move(group));
         }

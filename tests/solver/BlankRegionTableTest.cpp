@@ -90,12 +90,13 @@ TEST(BlankRegionTable, SpreadKeepsEveryValueAtItsCells) {
     const std::vector<std::uint8_t> byRank = BuildBlankRegionTable(3, 4, tiles, kNeverStop);
     ASSERT_EQ(byRank.size(), PlacementCount(count, 3));
     EXPECT_EQ(std::count(byRank.begin(), byRank.end(), kUnreached), 0);
-    const std::vector<std::uint8_t> byCells = SpreadByCells(byRank, 3, count);
+    const std::vector<std::uint8_t> byCells = SpreadByCells(byRank, 3, count, kNeverStop);
     ASSERT_EQ(byCells.size(), static_cast<std::size_t>(count * count * count));
     for (std::int32_t a = 0; a < count; ++a) {
         for (std::int32_t b = 0; b < count; ++b) {
             for (std::int32_t c = 0; c < count; ++c) {
-                const auto index = static_cast<std::size_t>(a + b * count + c * count * count);
+                // The last tile of the rank is the lowest digit by cells.
+                const auto index = static_cast<std::size_t>(c + b * count + a * count * count);
                 if (a == b || b == c || a == c) {
                     EXPECT_EQ(byCells[index], kUnreached);
                     continue;
@@ -115,6 +116,8 @@ TEST(BlankRegionTable, SpreadKeepsEveryValueAtItsCells) {
 TEST(BlankRegionTable, StopLeavesNoTable) {
     const std::atomic<bool> stopped{true};
     EXPECT_TRUE(BuildBlankRegionTable(4, 4, {1, 2, 3, 5, 6}, stopped).empty());
+    EXPECT_TRUE(
+        SpreadByCells(std::vector<std::uint8_t>(PlacementCount(4, 2), 1), 2, 4, stopped).empty());
 }
 
 } // namespace
