@@ -6,6 +6,18 @@
 #include <cstddef>
 #include <utility>
 
+std::size_t PlacementRank(const std::int32_t* cells, std::int32_t count, std::int32_t cellCount) {
+    std::size_t rank = 0;
+    for (std::int32_t k = 0; k < count; ++k) {
+        std::int32_t digit = cells[k];
+        for (std::int32_t j = 0; j < k; ++j) {
+            digit -= cells[j] < cells[k] ? 1 : 0;
+        }
+        rank = rank * static_cast<std::size_t>(cellCount - k) + static_cast<std::size_t>(digit);
+    }
+    return rank;
+}
+
 namespace {
 
 // A state of the build in 32 bits: the cells of the group's tiles, four bits each (tile
@@ -17,7 +29,7 @@ constexpr std::uint32_t kCellMask = (1u << kCellBits) - 1;
 constexpr std::int32_t kBlankShift = kCellBits * kPatternMaxTiles;
 
 // While a table is built, each placement has the cells of the regions the blank has
-// reached so far, one bit each, and its depth once it is reached.
+// reached so far, one bit each in 16 bits, and its depth once it is reached.
 static_assert(kBlankRegionMaxCells <= 16);
 
 // A batch of states expands at once: their children's entries are asked for first, so
@@ -27,16 +39,9 @@ constexpr std::size_t kBatch = 256;
 
 using Cells = std::array<std::int32_t, kPatternMaxTiles>;
 
+// PlacementRank with the count known, for its loops to be unrolled.
 template <std::int32_t Tiles> std::uint32_t RankOf(const Cells& cell, std::int32_t cellCount) {
-    std::uint32_t rank = 0;
-    for (std::int32_t k = 0; k < Tiles; ++k) {
-        std::int32_t digit = cell[static_cast<std::size_t>(k)];
-        for (std::int32_t j = 0; j < k; ++j) {
-            digit -= cell[static_cast<std::size_t>(j)] < cell[static_cast<std::size_t>(k)] ? 1 : 0;
-        }
-        rank = rank * static_cast<std::uint32_t>(cellCount - k) + static_cast<std::uint32_t>(digit);
-    }
-    return rank;
+    return static_cast<std::uint32_t>(PlacementRank(cell.data(), Tiles, cellCount));
 }
 
 template <std::int32_t Tiles> class CRegionBuilder {
@@ -230,18 +235,6 @@ void Spread(const std::uint8_t*& byRank, std::uint8_t* byCells, std::int32_t til
 }
 
 } // namespace
-
-std::size_t PlacementRank(const std::int32_t* cells, std::int32_t count, std::int32_t cellCount) {
-    std::size_t rank = 0;
-    for (std::int32_t k = 0; k < count; ++k) {
-        std::int32_t digit = cells[k];
-        for (std::int32_t j = 0; j < k; ++j) {
-            digit -= cells[j] < cells[k] ? 1 : 0;
-        }
-        rank = rank * static_cast<std::size_t>(cellCount - k) + static_cast<std::size_t>(digit);
-    }
-    return rank;
-}
 
 std::vector<std::uint8_t> BuildBlankRegionTable(std::int32_t rows, std::int32_t cols,
                                                 const std::vector<std::int32_t>& tiles,

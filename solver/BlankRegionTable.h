@@ -9,10 +9,10 @@
 // admissible, and it is markedly higher than the one of tiles moving on their own.
 //
 // The build is a breadth-first search over (placement, blank region) states, layer by
-// layer. Its memory is one 32-bit entry per placement (the blank's cells reached so far
-// and the placement's depth), indexed by the placement's rank among the ordered choices
-// of its cells (cells * (cells - 1) * ... entries: no index is wasted), and the two
-// layers of states at four bytes each.
+// layer. Its memory is three bytes per placement (the blank's cells reached so far, and
+// the table itself), indexed by the placement's rank among the ordered choices of its
+// cells (cells * (cells - 1) * ... entries: no index is wasted), and the two layers of
+// states at four bytes each.
 
 #include "solver/PatternDatabase.h"
 
