@@ -40,6 +40,9 @@ struct CFigures {
     std::uint64_t nodes = 0;
 
     void Print(const char* what) const {
+        if (times.empty()) {
+            return;
+        }
         std::vector<double> sorted = times;
         std::sort(sorted.begin(), sorted.end());
         double total = 0;
@@ -235,7 +238,9 @@ int main(int argc, char** argv) {
         lengths.push_back(result.moves.size());
     }
     game.Print("5 x 5 game boards, tables built before");
-    game.times[0] += gameBuild;
+    if (!game.times.empty()) {
+        game.times[0] += gameBuild;
+    }
     game.Print("5 x 5 game boards (first builds the tables)");
     std::size_t shortest = lengths.empty() ? 0 : lengths[0];
     std::size_t longest = 0;
