@@ -14,6 +14,9 @@ namespace {
 // Boards visited between two looks at the stop flag (some microseconds of search).
 constexpr std::uint64_t kStopCheckNodes = 1024;
 
+// Views of the tables a bound is the largest sum of, at most.
+constexpr std::size_t kMaxViews = 4;
+
 class CIdaSearch {
 public:
     CIdaSearch(const CPatternTables& tables, const std::int32_t* cells,
@@ -49,7 +52,8 @@ public:
             }
             m_nextBound = std::numeric_limits<std::int32_t>::max();
             m_path.clear();
-            if (Search(0, bound, -1)) {
+            ++m_nodes;
+            if (bound == 0 || Search(0, bound, -1)) {
                 return OptimalStatus::Solved;
             }
             if (m_stopped) {
@@ -75,7 +79,7 @@ public:
 
 private:
     void PrepareReads() {
-        m_viewSum.assign(m_tables.views.size(), 0);
+        m_views = std::min(m_tables.views.size(), kMaxViews);
         m_index.assign(m_tables.slots.size(), 0);
         m_value.assign(m_tables.slots.size(), 0);
         for (std::size_t cell = 0; cell < static_cast<std::size_t>(m_count); ++cell) {
@@ -90,7 +94,10 @@ private:
         }
     }
 
-    std::int32_t Bound() const { return *std::max_element(m_viewSum.begin(), m_viewSum.end()); }
+    std::int32_t Bound() const {
+        return *std::max_element(m_viewSum.begin(),
+                                 m_viewSum.begin() + static_cast<std::ptrdiff_t>(m_views));
+    }
 
     // The tile in `from` slides to `to`.
     void MoveTile(std::int32_t from, std::int32_t to) {
@@ -132,19 +139,24 @@ private:
 #endif
     }
 
+    // The bound of the board after the tile in `from` slides to `to`, from the entries
+    // asked for by PrefetchChildren.
+    std::int32_t ChildBound(std::int32_t from, std::int32_t to) const {
+        const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(from)]);
+        std::array<std::int32_t, kMaxViews> sums = m_viewSum;
+        for (const CPatternRead& read : m_tables.reads[tile]) {
+            const CPatternSlot& slot = m_tables.slots[read.slot];
+            const std::int32_t value =
+                slot.table[m_index[read.slot] + read.offset[static_cast<std::size_t>(to)] -
+                           read.offset[static_cast<std::size_t>(from)]];
+            sums[slot.view] += value - m_value[read.slot];
+        }
+        return *std::max_element(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(m_views));
+    }
+
+    // Searches below a board within the bound. Each child's bound is looked at here,
+    // before it is entered: most children end there, and their table reads all overlap.
     bool Search(std::int32_t cost, std::int32_t bound, std::int32_t previousBlank) {
-        if (++m_nodes % kStopCheckNodes == 0 && m_stop.load(std::memory_order_relaxed)) {
-            m_stopped = true;
-            return false;
-        }
-        const std::int32_t estimate = Bound();
-        if (estimate == 0) {
-            return true;
-        }
-        if (cost + estimate > bound) {
-            m_nextBound = std::min(m_nextBound, cost + estimate);
-            return false;
-        }
         const std::int32_t blank = m_blank;
         const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
         PrefetchChildren(blank, previousBlank);
@@ -153,9 +165,21 @@ private:
             if (cell == previousBlank) {
                 continue;
             }
+            if (++m_nodes % kStopCheckNodes == 0 && m_stop.load(std::memory_order_relaxed)) {
+                m_stopped = true;
+                return false;
+            }
+            const std::int32_t estimate = ChildBound(cell, blank);
+            if (cost + 1 + estimate > bound) {
+                m_nextBound = std::min(m_nextBound, cost + 1 + estimate);
+                continue;
+            }
+            m_path.push_back(cell);
+            if (estimate == 0) {
+                return true;
+            }
             MoveTile(cell, blank);
             m_blank = cell;
-            m_path.push_back(cell);
             if (Search(cost + 1, bound, blank)) {
                 return true;
             }
@@ -180,7 +204,8 @@ private:
     const CPatternTables& m_tables;
     std::vector<std::size_t> m_index;  // of every slot
     std::vector<std::int32_t> m_value; // of every slot
-    std::vector<std::int32_t> m_viewSum;
+    std::size_t m_views = 0;
+    std::array<std::int32_t, kMaxViews> m_viewSum{};
     std::vector<std::int32_t> m_path;
     std::int32_t m_nextBound = 0;
     std::uint64_t m_nodes = 0;

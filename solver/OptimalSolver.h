@@ -7,13 +7,15 @@
 // undoing the move just made, with the bound of additive pattern databases
 // (solver/PatternDatabase.h): the fewest moves each disjoint group of tiles needs on its
 // own, summed; on square boards also read on the board mirrored about its main diagonal,
-// the larger sum taken. The bound never exceeds the true distance, so the first solution
-// found at the smallest feasible depth is a shortest one. Boards of at most 9 cells have
-// the distance of every board in a table instead and simply follow it.
+// the larger sum taken. On boards of up to 16 cells the tables follow the blank
+// (solver/BlankRegionTable.h), which makes the bound markedly higher. The bound never
+// exceeds the true distance, so the first solution found at the smallest feasible depth
+// is a shortest one. Boards of at most 9 cells have the distance of every board in a
+// table instead and simply follow it.
 //
 // The tables of a board size are built at the first search of that size, on the calling
-// thread, and that time is part of the first search: about 2.5 s for 5 x 5 (19 MiB) and
-// 3.5 s for 4 x 4 (32 MiB) on one core of the machine they were measured on, under 0.1 s
+// thread, and that time is part of the first search: about 10 s for 4 x 4 (32 MiB) and
+// 2 s for 5 x 5 (19 MiB) on one core of the machine they were measured on, under 0.1 s
 // for 3 x 3. They are kept for later searches, in up to 64 MiB; nothing is built before.
 // Searches may run on several threads at once; they share the tables.
 

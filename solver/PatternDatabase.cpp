@@ -1,5 +1,7 @@
 #include "solver/PatternDatabase.h"
 
+#include "solver/BlankRegionTable.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -308,6 +310,31 @@ std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_
     }
     CPatternLayout layout = PatternLayout(rows, cols);
     tables->views = std::move(layout.views);
+    if (rows * cols <= kBlankRegionMaxCells) {
+        // Every table by rank first, the smallest form, then each spread out in turn. The
+        // rank takes the tiles last first, so the first tile is the lowest digit by cells.
+        std::vector<std::vector<std::uint8_t>> byRank;
+        for (const std::vector<std::int32_t>& tiles : layout.groups) {
+            byRank.push_back(BuildBlankRegionTable(
+                rows, cols, std::vector<std::int32_t>(tiles.rbegin(), tiles.rend()), stop));
+            if (byRank.back().empty()) {
+                return nullptr;
+            }
+        }
+        for (std::size_t g = 0; g < byRank.size(); ++g) {
+            CPatternGroup group;
+            group.tiles = layout.groups[g];
+            group.moves = SpreadByCells(byRank[g], static_cast<std::int32_t>(group.tiles.size()),
+                                        rows * cols, stop);
+            if (group.moves.empty()) {
+                return nullptr;
+            }
+            std::vector<std::uint8_t>().swap(byRank[g]);
+            tables->groups.push_back(std::move(group));
+        }
+        PrepareReads(*tables);
+        return tables;
+    }
     for (const std::vector<std::int32_t>& tiles : layout.groups) {
         std::unique_ptr<CPatternGroup> group = BuildPatternGroup(rows, cols, tiles, stop);
         if (!group) {

@@ -15,6 +15,8 @@
 //
 // The tables are built at first use by a breadth-first search backwards from the solved
 // placement, on the calling thread, and kept for later searches (see AcquirePatternTables).
+// On boards of up to kBlankRegionMaxCells cells the tables count the moves the blank needs
+// to reach the group's tiles as well (solver/BlankRegionTable.h), in the same index.
 
 #include <array>
 #include <atomic>
@@ -75,6 +77,15 @@ constexpr std::int32_t kExactMaxCells = 9;
 
 // The board's place among all orders of its `count` cells (at most kExactMaxCells).
 std::size_t BoardRank(const std::int32_t* cells, std::int32_t count);
+
+// How many ordered choices of `count` of `cellCount` cells there are.
+constexpr std::size_t PlacementCount(std::int32_t cellCount, std::int32_t count) {
+    std::size_t size = 1;
+    for (std::int32_t k = 0; k < count; ++k) {
+        size *= static_cast<std::size_t>(cellCount - k);
+    }
+    return size;
+}
 
 // Fills in the slots and the reads of every tile (at most 25 cells).
 void PrepareReads(CPatternTables& tables);

@@ -40,6 +40,9 @@ struct CFigures {
     std::uint64_t nodes = 0;
 
     void Print(const char* what) const {
+        if (times.empty()) {
+            return;
+        }
         std::vector<double> sorted = times;
         std::sort(sorted.begin(), sorted.end());
         double total = 0;
@@ -193,7 +196,15 @@ int main(int argc, char** argv) {
     }
     ReleasePatternTables();
 
+    // Each set's first search would build the tables: they are built just before it,
+    // and that time is added to its board's, so the figures come with and without it.
+    const auto buildTables = [](std::int32_t side) {
+        const Clock::time_point start = Clock::now();
+        const auto tables = AcquirePatternTables(side, side, kNeverStop);
+        return MillisecondsSince(start);
+    };
     CFigures korf;
+    const double korfBuild = published ? buildTables(4) : 0;
     for (std::size_t i = 0; published && i < std::size(kKorfInstances); ++i) {
         const CKorfInstance& instance = kKorfInstances[i];
         const Clock::time_point start = Clock::now();
@@ -208,11 +219,14 @@ int main(int argc, char** argv) {
         }
     }
     if (published) {
+        korf.Print("4 x 4 published instances, tables built before");
+        korf.times[0] += korfBuild;
         korf.Print("4 x 4 published instances (first builds the tables)");
     }
     ReleasePatternTables();
 
     CFigures game;
+    const double gameBuild = gameBoards > 0 ? buildTables(5) : 0;
     std::vector<std::vector<std::int32_t>> boards;
     std::vector<std::size_t> lengths;
     for (int seed = 0; seed < gameBoards; ++seed) {
@@ -222,6 +236,10 @@ int main(int argc, char** argv) {
         game.times.push_back(MillisecondsSince(start));
         game.nodes += result.nodes;
         lengths.push_back(result.moves.size());
+    }
+    game.Print("5 x 5 game boards, tables built before");
+    if (!game.times.empty()) {
+        game.times[0] += gameBuild;
     }
     game.Print("5 x 5 game boards (first builds the tables)");
     std::size_t shortest = lengths.empty() ? 0 : lengths[0];
