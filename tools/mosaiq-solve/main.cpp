@@ -80,9 +80,10 @@ A solved board prints four lines:
   solved: yes | no
 
 How long --optimal takes: the first search of a board size builds tables in
-memory first (a few seconds for 4 x 4 and 5 x 5); then the game's own boards
-take from milliseconds to a few seconds, 4 x 4 boards up to a minute, but a
-5 x 5 board far from solved can take hours. When standard error is a
+memory first (about ten seconds for 4 x 4, two for 5 x 5); then most of the
+game's own 5 x 5 boards take milliseconds, about one in a hundred more than
+half a minute and a rare one many minutes, 4 x 4 boards up to ten seconds, and
+a 5 x 5 board far from solved can take hours. When standard error is a
 terminal, a search that runs long prints its bound there once a second;
 Ctrl-C ends it at once.
 
