@@ -15,3 +15,8 @@ if(MOSAIQ_SANITIZE)
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
 endif()
+# libFuzzer learns from the coverage of the code under test, not only of the fuzz target's
+# own file: every target of a fuzz build is compiled with the coverage it reads.
+if(MOSAIQ_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

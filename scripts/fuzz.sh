@@ -17,8 +17,11 @@ esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
 
+# Line tables are all a crash's stack trace needs, and cheaper to compile than full
+# debugging information.
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DMOSAIQ_FUZZ=ON \
     -DMOSAIQ_BENCHMARKS=OFF \
