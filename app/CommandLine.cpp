@@ -62,9 +62,6 @@ template <std::size_t N> bool Contains(const std::string_view (&names)[N], std::
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-// The longest part of an argument a message quotes.
-constexpr std::size_t kQuotedBytes = 64;
-
 // The value of the last `name VALUE` pair, as the toolkit takes it.
 const char* ToolkitValue(std::span<const char* const> args, std::string_view name) {
     const char* value = nullptr;
@@ -115,11 +112,11 @@ ProgramArguments SplitArguments(int argc, char** argv) {
     return split;
 }
 
-std::string QuoteArgument(std::string_view arg) {
+std::string QuoteArgument(std::string_view arg, std::size_t maxBytes) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string quoted = "'";
     for (std::size_t i = 0; i < arg.size(); ++i) {
-        if (i == kQuotedBytes) {
+        if (i == maxBytes) {
             quoted += "...";
             break;
         }

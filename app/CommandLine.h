@@ -3,6 +3,7 @@
 // display at hand ends with one line on standard error instead of the toolkit's abort.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -31,8 +32,10 @@ bool SocketAnswers(const std::string& path);
 
 // An argument as a message quotes it: in single quotes, printable ASCII as it is, every
 // other byte (control bytes, escape sequences, a quote, a backslash) escaped, and cut after
-// its first bytes, so that no argument can drive the terminal that shows the message.
-std::string QuoteArgument(std::string_view arg);
+// its first `maxBytes` bytes (marked "..."), so that no argument can drive the terminal
+// that shows the message.
+constexpr std::size_t kQuotedBytes = 64;
+std::string QuoteArgument(std::string_view arg, std::size_t maxBytes = kQuotedBytes);
 
 // The first argument that looks like an option and is neither the program's (--help, -h,
 // --version) nor the toolkit's own, or nothing. Arguments that are no option are left.

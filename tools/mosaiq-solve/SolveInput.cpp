@@ -1,7 +1,8 @@
 #include "SolveInput.h"
 
+#include "app/CommandLine.h"
+
 #include <charconv>
-#include <cstdio>
 #include <limits>
 #include <system_error>
 
@@ -55,40 +56,7 @@ const char* ModeOption(SolveMode mode) {
 } // namespace
 
 std::string QuoteForMessage(std::string_view text) {
-    const bool cut = text.size() > kMaxQuoted;
-    std::string quoted = "'";
-    for (const char ch : text.substr(0, kMaxQuoted)) {
-        const auto byte = static_cast<unsigned char>(ch);
-        switch (ch) {
-        case '\n':
-            quoted += "\\n";
-            break;
-        case '\t':
-            quoted += "\\t";
-            break;
-        case '\r':
-            quoted += "\\r";
-            break;
-        case '\0':
-            quoted += "\\0";
-            break;
-        case '\\':
-            quoted += "\\\\";
-            break;
-        case '\'':
-            quoted += "\\'";
-            break;
-        default:
-            if (byte < 0x20 || byte > 0x7e) {
-                char escape[5];
-                std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-                quoted += escape;
-            } else {
-                quoted += ch;
-            }
-        }
-    }
-    return quoted + (cut ? "...'" : "'");
+    return QuoteArgument(text, kMaxQuoted);
 }
 
 CBoardInput ParseBoardWords(std::span<const std::string_view> words) {
