@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
+#include "app/ProgramData.h"
 #include "app/PuzzleApp.h"
 #include "platform/window/Afx.h"
 #include "res/Resources.h"
+#include "solver/PatternTableFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", platform->c_str(), 0);
     }
     RegisterMosaiqResources();
+    // Only where to look: the fewest-moves tables are read at the first search that needs them.
+    SetPatternTableFolders(ProgramDataFolders());
     AfxSetDesktopFileName("io.github.vexa.Mosaiq");
     // The toolkit sees its own options only; the picture files go to the dialog.
     ProgramArguments split = SplitArguments(argc, argv);

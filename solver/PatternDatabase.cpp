@@ -1,6 +1,7 @@
 #include "solver/PatternDatabase.h"
 
 #include "solver/BlankRegionTable.h"
+#include "solver/PatternTableFile.h"
 
 #include <algorithm>
 #include <array>
@@ -313,8 +314,15 @@ std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_
     if (rows * cols <= kBlankRegionMaxCells) {
         // Every table by rank first, the smallest form, then each spread out in turn. The
         // rank takes the tiles last first, so the first tile is the lowest digit by cells.
+        // They come from the program's data where it has them for this size and layout.
         std::vector<std::vector<std::uint8_t>> byRank;
-        for (const std::vector<std::int32_t>& tiles : layout.groups) {
+        const PatternFileStatus file = LoadPatternTables(rows, cols, layout.groups, stop, byRank);
+        if (file == PatternFileStatus::Stopped) {
+            return nullptr;
+        }
+        tables->fromFile = file == PatternFileStatus::Loaded;
+        for (std::size_t g = 0; !tables->fromFile && g < layout.groups.size(); ++g) {
+            const std::vector<std::int32_t>& tiles = layout.groups[g];
             byRank.push_back(BuildBlankRegionTable(
                 rows, cols, std::vector<std::int32_t>(tiles.rbegin(), tiles.rend()), stop));
             if (byRank.back().empty()) {

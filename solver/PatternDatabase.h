@@ -16,7 +16,8 @@
 // The tables are built at first use by a breadth-first search backwards from the solved
 // placement, on the calling thread, and kept for later searches (see AcquirePatternTables).
 // On boards of up to kBlankRegionMaxCells cells the tables count the moves the blank needs
-// to reach the group's tiles as well (solver/BlankRegionTable.h), in the same index.
+// to reach the group's tiles as well (solver/BlankRegionTable.h), in the same index; those
+// are read from the program's data instead where it has them (solver/PatternTableFile.h).
 
 #include <array>
 #include <atomic>
@@ -66,6 +67,8 @@ struct CPatternTables {
     // Boards of at most kExactMaxCells cells: the distance of every whole board, by its
     // rank (BoardRank), and no groups; a shortest path then just follows it downhill.
     std::vector<std::uint8_t> exact;
+    // Read from the program's data (solver/PatternTableFile.h) rather than built.
+    bool fromFile = false;
     // Worked out from the groups and views by PrepareReads.
     std::vector<CPatternSlot> slots;
     std::vector<std::vector<CPatternRead>> reads; // for each tile

@@ -2,9 +2,11 @@
 
 #include "platform/kernel/detail/KernelObjects.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
@@ -171,6 +173,22 @@ void OutputDebugStringA(LPCSTR text) {
     } else {
         DefaultDebugOutput(text);
     }
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
+    if (module != nullptr || fileName == nullptr || size == 0) {
+        return 0;
+    }
+    std::error_code failed;
+    const std::string path = std::filesystem::read_symlink("/proc/self/exe", failed).string();
+    if (failed || path.empty()) {
+        fileName[0] = '\0';
+        return 0;
+    }
+    const std::size_t length = std::min<std::size_t>(path.size(), size - 1);
+    path.copy(fileName, length);
+    fileName[length] = '\0';
+    return length < path.size() ? size : static_cast<DWORD>(length);
 }
 
 kernel::detail::DebugOutputSink

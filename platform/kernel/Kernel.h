@@ -65,3 +65,11 @@ DWORD GetTickCount();
 // Hands the text to the debugger: standard error while a debugger is attached, otherwise
 // nowhere.
 void OutputDebugStringA(LPCSTR text);
+
+// ---- Modules.
+using HMODULE = void*;
+using LPSTR = char*;
+// The full path of the running program's file (`module` null: the program itself), cut
+// to size - 1 characters and always ended with a NUL; its length, size when it was cut,
+// 0 on failure.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);

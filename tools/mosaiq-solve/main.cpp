@@ -15,8 +15,10 @@
 
 #include "MosaiqVersion.h"
 #include "SolveInput.h"
+#include "app/ProgramData.h"
 #include "board/Board.h"
 #include "solver/OptimalSolver.h"
+#include "solver/PatternTableFile.h"
 #include "solver/Solvability.h"
 #include "solver/TileSolver.h"
 
@@ -450,6 +452,7 @@ int Run(const CSolveRequest& request) {
 int main(int argc, char** argv) {
     try {
         const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        SetPatternTableFolders(ProgramDataFolders());
         return Run(ParseSolveArguments(arguments));
     } catch (const CBadInput& bad) {
         std::fprintf(stderr, "mosaiq-solve: %s\n", bad.reason.c_str());
