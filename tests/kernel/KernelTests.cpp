@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,6 +242,28 @@ TEST(HResults, ValuesAndException) {
     } catch (const _com_error& error) {
         EXPECT_EQ(error.Error(), E_POINTER);
     }
+}
+
+// The program's own file: the test binary, a full path; cut to fit a small buffer, and
+// refused for another module or no buffer at all.
+TEST(Modules, ProgramFileNameIsTheRunningBinary) {
+    std::array<char, 4096> name{};
+    const DWORD length = GetModuleFileNameA(nullptr, name.data(), name.size());
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, name.size());
+    const std::filesystem::path path(std::string(name.data(), length));
+    EXPECT_TRUE(path.is_absolute());
+    EXPECT_EQ(path.filename(), "kernel_tests");
+    EXPECT_TRUE(std::filesystem::equivalent(path, "/proc/self/exe"));
+
+    std::array<char, 5> small{'x', 'x', 'x', 'x', 'x'};
+    EXPECT_EQ(GetModuleFileNameA(nullptr, small.data(), small.size()), small.size());
+    EXPECT_EQ(std::string(small.data()), std::string(name.data(), 4));
+
+    int module = 0;
+    EXPECT_EQ(GetModuleFileNameA(&module, name.data(), name.size()), 0u);
+    EXPECT_EQ(GetModuleFileNameA(nullptr, nullptr, 10), 0u);
+    EXPECT_EQ(GetModuleFileNameA(nullptr, name.data(), 0), 0u);
 }
 
 } // namespace

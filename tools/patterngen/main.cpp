@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "mosaiq-patterngen: %s\n", error.c_str());
                 return 1;
             }
-            std::printf("mosaiq-patterngen: %s in %.1f s\n", path.filename().c_str(),
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                            .count());
+            std::printf(
+                "mosaiq-patterngen: %s in %.1f s\n", path.filename().c_str(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mosaiq-patterngen: %s\n", e.what());
