@@ -13,10 +13,13 @@
 // is a shortest one. Boards of at most 9 cells have the distance of every board in a
 // table instead and simply follow it.
 //
-// The tables of a board size are built at the first search of that size, on the calling
-// thread, and that time is part of the first search: about 10 s for 4 x 4 (32 MiB) and
-// 2 s for 5 x 5 (19 MiB) on one core of the machine they were measured on, under 0.1 s
-// for 3 x 3. They are kept for later searches, in up to 64 MiB; nothing is built before.
+// The tables of a board size are had at the first search of that size, on the calling
+// thread, and that time is part of the first search. Those of 4 x 4 (32 MiB) are
+// generated when the program is built and read from its data folder in 0.2 s, or built
+// in about 10 s where the file is missing or not right (solver/PatternTableFile.h);
+// those of 5 x 5 (19 MiB) are built in 2 s, those of 3 x 3 in under 0.1 s, on one core
+// of the machine they were measured on. They are kept for later searches, in up to
+// 64 MiB; nothing is read or built before.
 // Searches may run on several threads at once; they share the tables.
 
 #include "solver/SolverPath.h"

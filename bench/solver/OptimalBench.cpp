@@ -1,9 +1,10 @@
 // The fewest-moves solver's figures: the 100 published 15-puzzle instances (Korf, 1985),
 // each checked against its published length, and the game's own 5 x 5 boards of the
-// first shuffle seeds, the first search building the tables. Beside them the yardstick,
-// a plain IDA* with the Manhattan distance and linear conflicts, on the first boards.
+// first shuffle seeds, the first search reading the tables the build generated (or
+// building them, where there are none or with --build). Beside them the yardstick, a
+// plain IDA* with the Manhattan distance and linear conflicts, on the first boards.
 //
-//   bench_optimal [--no-4x4] [GAME_BOARDS [YARDSTICK_BOARDS [YARDSTICK_NODE_LIMIT]]]
+//   bench_optimal [--no-4x4] [--build] [GAME_BOARDS [YARDSTICK_BOARDS [YARDSTICK_NODE_LIMIT]]]
 //                                                (default 1000, 20 and 100000000)
 //
 // Prints per-board times (median, 99th percentile, maximum), totals, nodes and the peak
@@ -12,6 +13,7 @@
 #include "board/Board.h"
 #include "solver/OptimalSolver.h"
 #include "solver/PatternDatabase.h"
+#include "solver/PatternTableFile.h"
 #include "tests/solver/KorfInstances.h"
 
 #include <sys/resource.h>
@@ -175,11 +177,17 @@ const std::atomic<bool> kNeverStop{false};
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const bool published = !(argc > 1 && std::string_view(argv[1]) == "--no-4x4");
-    if (!published) {
-        --argc;
-        ++argv;
+    bool published = true;
+    bool build = false;
+    for (; argc > 1 && std::string_view(argv[1]).starts_with("--"); --argc, ++argv) {
+        published = published && std::string_view(argv[1]) != "--no-4x4";
+        build = build || std::string_view(argv[1]) == "--build";
     }
+#ifdef MOSAIQ_PATTERN_TABLE_DIR
+    if (!build) {
+        SetPatternTableFolders({MOSAIQ_PATTERN_TABLE_DIR});
+    }
+#endif
     const int gameBoards = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int yardstickBoards = argc > 2 ? std::atoi(argv[2]) : 20;
     const std::uint64_t yardstickLimit =
@@ -191,16 +199,19 @@ int main(int argc, char** argv) {
     for (const std::int32_t side : {4, 5}) {
         const Clock::time_point start = Clock::now();
         const auto tables = AcquirePatternTables(side, side, kNeverStop);
-        std::printf("tables %d x %d: %.1f ms, %.1f MiB\n", side, side, MillisecondsSince(start),
-                    static_cast<double>(tables->Bytes()) / (1 << 20));
+        std::printf("tables %d x %d: %.1f ms, %.1f MiB, %s\n", side, side, MillisecondsSince(start),
+                    static_cast<double>(tables->Bytes()) / (1 << 20),
+                    tables->fromFile ? "read" : "built");
     }
     ReleasePatternTables();
 
-    // Each set's first search would build the tables: they are built just before it,
-    // and that time is added to its board's, so the figures come with and without it.
-    const auto buildTables = [](std::int32_t side) {
+    // Each set's first search would read or build the tables: that is done just before
+    // it, and its time added to its board's, so the figures come with and without it.
+    const char* had = "";
+    const auto buildTables = [&had](std::int32_t side) {
         const Clock::time_point start = Clock::now();
         const auto tables = AcquirePatternTables(side, side, kNeverStop);
+        had = tables->fromFile ? "first reads the tables" : "first builds the tables";
         return MillisecondsSince(start);
     };
     CFigures korf;
@@ -219,9 +230,10 @@ int main(int argc, char** argv) {
         }
     }
     if (published) {
-        korf.Print("4 x 4 published instances, tables built before");
+        korf.Print("4 x 4 published instances, tables had before");
         korf.times[0] += korfBuild;
-        korf.Print("4 x 4 published instances (first builds the tables)");
+        std::printf("4 x 4 published instances (%s, %.1f ms):\n", had, korfBuild);
+        korf.Print("4 x 4 published instances, tables included");
     }
     ReleasePatternTables();
 
@@ -237,11 +249,12 @@ int main(int argc, char** argv) {
         game.nodes += result.nodes;
         lengths.push_back(result.moves.size());
     }
-    game.Print("5 x 5 game boards, tables built before");
+    game.Print("5 x 5 game boards, tables had before");
     if (!game.times.empty()) {
         game.times[0] += gameBuild;
+        std::printf("5 x 5 game boards (%s, %.1f ms):\n", had, gameBuild);
     }
-    game.Print("5 x 5 game boards (first builds the tables)");
+    game.Print("5 x 5 game boards, tables included");
     std::size_t shortest = lengths.empty() ? 0 : lengths[0];
     std::size_t longest = 0;
     double sum = 0;

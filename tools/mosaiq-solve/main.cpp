@@ -81,8 +81,9 @@ A solved board prints four lines:
   board: T0 ... Tn-1     the board after the solve
   solved: yes | no
 
-How long --optimal takes: the first search of a board size builds tables in
-memory first (about ten seconds for 4 x 4, two for 5 x 5); then most of the
+How long --optimal takes: the first search of a board size reads or builds its
+tables first (4 x 4 ones come with the program and are read in a fifth of a
+second, 5 x 5 ones are built in about two seconds); then most of the
 game's own 5 x 5 boards take milliseconds, about one in a hundred more than
 half a minute and a rare one many minutes, 4 x 4 boards up to ten seconds, and
 a 5 x 5 board far from solved can take hours. When standard error is a
