@@ -46,6 +46,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # (WebP and TIFF come with the plugins). Neither is a library the programs link to.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# xz: the fewest-moves tables, most of the package, pack to half of what gzip makes of them.
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The extended description after the summary line; CPack indents it and turns the empty
 # line into the control file's paragraph mark.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Mosaiq cuts one of nine built-in pictures into a 5 x 5 sliding-tile puzzle,
