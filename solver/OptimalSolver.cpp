@@ -17,7 +17,9 @@ constexpr std::uint64_t kStopCheckNodes = 1024;
 // Views of the tables a bound is the largest sum of, at most.
 constexpr std::size_t kMaxViews = 4;
 
-class CIdaSearch {
+// The search for a number of views known when it is compiled: each view reads every tile
+// once, so a tile has exactly Views reads, kept in fixed arrays with 32-bit offsets.
+template <std::size_t Views> class CIdaSearch {
 public:
     CIdaSearch(const CPatternTables& tables, const std::int32_t* cells,
                const std::atomic<bool>& stop)
@@ -79,36 +81,53 @@ public:
 
 private:
     void PrepareReads() {
-        m_views = std::min(m_tables.views.size(), kMaxViews);
-        m_index.assign(m_tables.slots.size(), 0);
-        m_value.assign(m_tables.slots.size(), 0);
+        for (auto& reads : m_reads) {
+            for (CRead& read : reads) {
+                read.table = kNothing;
+                read.slot = static_cast<std::uint32_t>(m_index.size() - 1);
+            }
+        }
+        for (std::size_t tile = 0; tile < static_cast<std::size_t>(m_count); ++tile) {
+            const std::vector<CPatternRead>& reads = m_tables.reads[tile];
+            for (std::size_t r = 0; r < reads.size() && r < Views; ++r) {
+                if (m_tables.slots[reads[r].slot].view >= Views ||
+                    reads[r].slot + 1 >= m_index.size()) {
+                    continue;
+                }
+                CRead& read = m_reads[tile][r];
+                read.slot = static_cast<std::uint32_t>(reads[r].slot);
+                read.table = m_tables.slots[reads[r].slot].table;
+                read.view = static_cast<std::uint32_t>(m_tables.slots[reads[r].slot].view);
+                for (std::size_t cell = 0; cell < static_cast<std::size_t>(m_count); ++cell) {
+                    read.offset[cell] = static_cast<std::uint32_t>(reads[r].offset[cell]);
+                }
+            }
+        }
         for (std::size_t cell = 0; cell < static_cast<std::size_t>(m_count); ++cell) {
-            for (const CPatternRead& read :
-                 m_tables.reads[static_cast<std::size_t>(m_board[cell])]) {
+            for (const CRead& read : m_reads[static_cast<std::size_t>(m_board[cell])]) {
                 m_index[read.slot] += read.offset[cell];
             }
         }
-        for (std::size_t slot = 0; slot < m_index.size(); ++slot) {
+        for (std::size_t slot = 0; slot < m_tables.slots.size() && slot + 1 < m_index.size();
+             ++slot) {
             m_value[slot] = m_tables.slots[slot].table[m_index[slot]];
-            m_viewSum[m_tables.slots[slot].view] += m_value[slot];
+            if (m_tables.slots[slot].view < Views) {
+                m_viewSum[m_tables.slots[slot].view] += m_value[slot];
+            }
         }
     }
 
-    std::int32_t Bound() const {
-        return *std::max_element(m_viewSum.begin(),
-                                 m_viewSum.begin() + static_cast<std::ptrdiff_t>(m_views));
-    }
+    std::int32_t Bound() const { return *std::max_element(m_viewSum.begin(), m_viewSum.end()); }
 
     // The tile in `from` slides to `to`.
     void MoveTile(std::int32_t from, std::int32_t to) {
         const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(from)]);
-        for (const CPatternRead& read : m_tables.reads[tile]) {
-            std::size_t& index = m_index[read.slot];
+        for (const CRead& read : m_reads[tile]) {
+            std::uint32_t& index = m_index[read.slot];
             index = index + read.offset[static_cast<std::size_t>(to)] -
                     read.offset[static_cast<std::size_t>(from)];
-            const CPatternSlot& slot = m_tables.slots[read.slot];
-            const std::int32_t value = slot.table[index];
-            m_viewSum[slot.view] += value - m_value[read.slot];
+            const std::int32_t value = read.table[index];
+            m_viewSum[read.view] += value - m_value[read.slot];
             m_value[read.slot] = value;
         }
         m_board[static_cast<std::size_t>(to)] = static_cast<std::int32_t>(tile);
@@ -127,8 +146,8 @@ private:
                 continue;
             }
             const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(cell)]);
-            for (const CPatternRead& read : m_tables.reads[tile]) {
-                __builtin_prefetch(m_tables.slots[read.slot].table + m_index[read.slot] +
+            for (const CRead& read : m_reads[tile]) {
+                __builtin_prefetch(read.table + m_index[read.slot] +
                                    read.offset[static_cast<std::size_t>(blank)] -
                                    read.offset[static_cast<std::size_t>(cell)]);
             }
@@ -143,15 +162,14 @@ private:
     // asked for by PrefetchChildren.
     std::int32_t ChildBound(std::int32_t from, std::int32_t to) const {
         const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(from)]);
-        std::array<std::int32_t, kMaxViews> sums = m_viewSum;
-        for (const CPatternRead& read : m_tables.reads[tile]) {
-            const CPatternSlot& slot = m_tables.slots[read.slot];
-            const std::int32_t value =
-                slot.table[m_index[read.slot] + read.offset[static_cast<std::size_t>(to)] -
-                           read.offset[static_cast<std::size_t>(from)]];
-            sums[slot.view] += value - m_value[read.slot];
+        std::array<std::int32_t, Views> sums = m_viewSum;
+        for (const CRead& read : m_reads[tile]) {
+            const std::int32_t value = read.table[static_cast<std::uint32_t>(
+                m_index[read.slot] + read.offset[static_cast<std::size_t>(to)] -
+                read.offset[static_cast<std::size_t>(from)])];
+            sums[read.view] += value - m_value[read.slot];
         }
-        return *std::max_element(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(m_views));
+        return *std::max_element(sums.begin(), sums.end());
     }
 
     // Searches below a board within the bound. Each child's bound is looked at here,
@@ -202,10 +220,19 @@ private:
     std::array<std::array<std::int32_t, 4>, kOptimalMaxCells> m_neighbours{};
     std::array<std::int32_t, kOptimalMaxCells> m_neighbourCount{};
     const CPatternTables& m_tables;
-    std::vector<std::size_t> m_index;  // of every slot
-    std::vector<std::int32_t> m_value; // of every slot
-    std::size_t m_views = 0;
-    std::array<std::int32_t, kMaxViews> m_viewSum{};
+    struct CRead {
+        const std::uint8_t* table = nullptr;
+        std::uint32_t slot = 0;
+        std::uint32_t view = 0;
+        std::array<std::uint32_t, kOptimalMaxCells> offset{};
+    };
+    // Where a view has no read of a tile, it reads nought, which keeps the bound sound.
+    static constexpr std::uint8_t kNothing[1] = {0};
+    std::array<std::array<CRead, Views>, kOptimalMaxCells> m_reads{}; // of every tile
+    // Of every slot, and one spare that the nought reads share.
+    std::array<std::uint32_t, kMaxViews * kOptimalMaxCells + 1> m_index{};
+    std::array<std::int32_t, kMaxViews * kOptimalMaxCells + 1> m_value{};
+    std::array<std::int32_t, Views> m_viewSum{};
     std::vector<std::int32_t> m_path;
     std::int32_t m_nextBound = 0;
     std::uint64_t m_nodes = 0;
@@ -246,6 +273,19 @@ std::vector<SolverMove> FollowExactTable(const CPatternTables& tables, const std
     return moves;
 }
 
+template <std::size_t Views>
+OptimalResult Search(const CPatternTables& tables, const std::int32_t* cells,
+                     const std::atomic<bool>& stop, const OptimalBoundReport& onBound) {
+    OptimalResult result;
+    CIdaSearch<Views> search(tables, cells, stop);
+    result.status = search.Run(onBound);
+    if (result.status == OptimalStatus::Solved) {
+        result.moves = search.Moves();
+    }
+    result.nodes = search.Nodes();
+    return result;
+}
+
 } // namespace
 
 OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::int32_t cols,
@@ -270,11 +310,14 @@ OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::in
         result.status = OptimalStatus::Solved;
         return result;
     }
-    CIdaSearch search(*tables, cells, stop);
-    result.status = search.Run(onBound);
-    if (result.status == OptimalStatus::Solved) {
-        result.moves = search.Moves();
+    switch (tables->views.size()) {
+    case 1:
+        return Search<1>(*tables, cells, stop, onBound);
+    case 2:
+        return Search<2>(*tables, cells, stop, onBound);
+    case 3:
+        return Search<3>(*tables, cells, stop, onBound);
+    default:
+        return Search<kMaxViews>(*tables, cells, stop, onBound);
     }
-    result.nodes = search.Nodes();
-    return result;
 }
