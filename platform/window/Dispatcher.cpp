@@ -30,10 +30,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#if MOSAIQ_WITH_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
-
 namespace afx {
 namespace {
 
@@ -229,36 +225,6 @@ QApplication*& OwnApplication() {
     static QApplication* application = nullptr;
     return application;
 }
-
-// The system's font configuration (its files parsed, its font lists read) is the largest
-// part of a start-up after the libraries, and the toolkit loads it only when the dialog
-// first measures text, after the display is set up and the window built. Loaded on a
-// thread of its own from the start, it is ready by then; should it not be, the toolkit
-// loads its own as it would have. Joined by StopUi; never destroyed, so a start the
-// toolkit ends with an exit does not end on a thread left joinable.
-class FontConfigLoad {
-public:
-    void Begin() {
-#if MOSAIQ_WITH_FONTCONFIG
-        if (!m_thread.joinable()) {
-            m_thread = std::thread([] { FcInit(); });
-        }
-#endif
-    }
-    void End() {
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-    }
-
-private:
-    std::thread m_thread;
-};
-
-FontConfigLoad& TheFontConfigLoad() {
-    static auto* const load = new FontConfigLoad;
-    return *load;
-}
 } // namespace
 
 const char*& DesktopFileName() {
@@ -277,7 +243,6 @@ bool StartUi(int& argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) {
             qputenv("QT_NO_GLIB", "1");
         }
-        TheFontConfigLoad().Begin();
         // The application keeps references to its arguments for its whole life.
         static int s_argc = argc;
         static char** s_argv = argv;
@@ -304,7 +269,6 @@ bool StartUi(int& argc, char** argv) {
 void StopUi() {
     AfxRefuseCrossThreadCalls();
     TheDispatcher().Stop();
-    TheFontConfigLoad().End();
     delete OwnApplication();
     OwnApplication() = nullptr;
 }
