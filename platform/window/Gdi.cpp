@@ -7,9 +7,9 @@
 
 #include "platform/window/detail/Internal.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QPixmap>
 #include <QString>
 
@@ -79,6 +79,17 @@ std::map<int, std::string> IconFiles(UINT id) {
 // The toolkit's name of an embedded file.
 QString EmbeddedPath(const std::string& path) {
     return QStringLiteral(":") + QString::fromStdString(path);
+}
+
+// An embedded file's image, read as the format its name ends in. Without a format the
+// toolkit would load every image plugin installed to ask each whether it reads the file,
+// before its own reader of the format: at start-up that costs more than all our drawing.
+QImage ReadEmbeddedImage(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const QByteArray format(dot == std::string::npos ? "" : path.c_str() + dot + 1);
+    QImageReader reader(EmbeddedPath(path), format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 template <class Handle> std::uintptr_t Key(Handle handle) {
@@ -255,7 +266,7 @@ HBITMAP LoadBitmap(HINSTANCE, LPCSTR lpBitmapName) {
     }
     const std::string file2x = afx::BitmapFile(id, true);
     return OnUi<HBITMAP>(nullptr, [&]() -> HBITMAP {
-        QImage image(afx::EmbeddedPath(file));
+        QImage image = afx::ReadEmbeddedImage(file);
         if (image.isNull()) {
             return nullptr;
         }
@@ -265,7 +276,7 @@ HBITMAP LoadBitmap(HINSTANCE, LPCSTR lpBitmapName) {
         // of two from an "@2x" name): the layer scales.
         QImage image2x;
         if (!file2x.empty() && qGuiApp != nullptr && qGuiApp->devicePixelRatio() > 1) {
-            image2x = QImage(afx::EmbeddedPath(file2x));
+            image2x = afx::ReadEmbeddedImage(file2x);
             image2x.setDevicePixelRatio(1);
             if (image2x.size() != image.size() * 2) {
                 image2x = QImage();
@@ -290,9 +301,9 @@ HICON LoadIcon(HINSTANCE, LPCSTR lpIconName) {
         }
         auto icon = std::make_unique<QIcon>();
         for (const auto& [size, file] : images) {
-            const QString path = afx::EmbeddedPath(file);
-            if (QFile::exists(path)) {
-                icon->addFile(path, QSize(size, size));
+            const QImage image = afx::ReadEmbeddedImage(file);
+            if (!image.isNull()) {
+                icon->addPixmap(QPixmap::fromImage(image));
             }
         }
         if (icon->isNull()) {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 using namespace wintest;
 
 namespace {
@@ -138,6 +141,31 @@ TEST_F(GdiTest, EmbeddedPicturesAndIconLoadAtTheirSizes) {
                              : LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(128));
     EXPECT_NE(icon, nullptr);
     EXPECT_EQ(LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(128)), icon); // shared
+}
+
+// Whether one of the toolkit's image format plugins is mapped into this process.
+bool ImagePluginLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("/imageformats/") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The program's own pictures and icon are read without asking the image plugins: loading
+// each plugin library to ask it was most of the time the icon took at start-up.
+TEST_F(GdiTest, EmbeddedPicturesAndTheIconLoadNoImagePlugin) {
+    if (ImagePluginLoaded()) {
+        GTEST_SKIP() << "an image plugin was loaded earlier in this process";
+    }
+    RegisterMosaiqResources();
+    CBitmap picture;
+    ASSERT_TRUE(picture.LoadBitmap(129));
+    EXPECT_NE(LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(128)), nullptr);
+    EXPECT_FALSE(ImagePluginLoaded());
 }
 #endif
 
