@@ -16,9 +16,10 @@
 // The tables of a board size are built at the first search of that size, on the calling
 // thread, and that time is part of the first search: about 10 s for 4 x 4 (32 MiB) and
 // 4 s for 5 x 5 (38 MiB) on one core of the machine they were measured on, under 0.1 s
-// for 3 x 3. They are kept for later searches, in up to 64 MiB (the 4 x 4 and 5 x 5
-// tables do not fit in it together: building one lets go of the other unless a search
-// holds it); nothing is built before.
+// for 3 x 3. They are kept for later searches, in up to 64 MiB; the 4 x 4 and 5 x 5
+// tables do not fit in that together, so once one size's are built the other's are let
+// go unless a search holds them (while they are built, both are in memory). Nothing is
+// built before.
 // Searches may run on several threads at once; they share the tables.
 
 #include "solver/SolverPath.h"

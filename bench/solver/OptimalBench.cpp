@@ -39,14 +39,17 @@ double MillisecondsSince(Clock::time_point start) {
 struct CFigures {
     std::vector<double> times;
     std::uint64_t nodes = 0;
-    // The tables' bound of each starting board (its first iteration's), summed.
+    // The tables' bound of each starting board (its first iteration's), summed, and
+    // how many boards gave one.
     double firstBounds = 0;
+    std::size_t bounded = 0;
 
     // A report for SolveOptimal that adds the first bound of its search.
     OptimalBoundReport FirstBound() {
         return [this, first = true](std::int32_t bound) mutable {
             if (first) {
                 firstBounds += bound;
+                ++bounded;
                 first = false;
             }
         };
@@ -64,10 +67,13 @@ struct CFigures {
         }
         const std::size_t p99 = std::min(sorted.size() - 1, sorted.size() * 99 / 100);
         std::printf("%s: %zu boards, total %.1f ms, median %.2f ms, p99 %.2f ms, max %.1f ms, "
-                    "nodes %llu, average first bound %.2f\n",
+                    "nodes %llu",
                     what, sorted.size(), total, sorted[sorted.size() / 2], sorted[p99],
-                    sorted.back(), static_cast<unsigned long long>(nodes),
-                    firstBounds / static_cast<double>(sorted.size()));
+                    sorted.back(), static_cast<unsigned long long>(nodes));
+        if (bounded != 0) {
+            std::printf(", average first bound %.2f", firstBounds / static_cast<double>(bounded));
+        }
+        std::printf("\n");
     }
 };
 
