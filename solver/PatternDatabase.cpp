@@ -71,8 +71,9 @@ CPatternLayout PatternLayout(std::int32_t rows, std::int32_t cols) {
         // first bound over the first 1000 shuffle seeds, gave a few candidates; this one
         // searched the fewest boards on seeds 0 to 199: 728 M, where {1, 2, 3, 7, 8}
         // {4, 9, 13, 14, 19} with their mirror images and the diagonal (two tables, one
-        // view; no split into mirror pairs bounds higher) searched 3.85 G. It takes four
-        // tables of five tiles instead of two: twice the memory and the build time.
+        // view; no split into mirror pairs bounds higher) searched 3.85 G; on the first
+        // 1000 seeds 7.7 G against 81.0 G, at an average first bound of 35.87. It takes
+        // four tables of five tiles instead of two: twice the memory and the build time.
         layout.groups = {{2, 3, 7, 8, 13},
                          {5, 6, 10, 11, 12},
                          {14, 18, 19, 23, 24},
@@ -87,12 +88,12 @@ CPatternLayout PatternLayout(std::int32_t rows, std::int32_t cols) {
         //     1 1 2 2       cell of the bottom row
         //     1 1 2 2    2: the right two columns of the top three rows
         //     1 3 3 3    3: the rest of the bottom row
-        // Of the 40 splits of this kind into connected groups with the highest average
-        // first bound, this one searched the fewest boards on the first 25 published
-        // 15-puzzle instances (tests/solver/KorfInstances.h); over all 100 it searches
-        // 44.5 M boards at an average first bound of 43.27, where {1, 2, 3, 5, 6, 7}
-        // {4, 8, 9, 12, 13, 14} {10, 11, 15} searched 270.9 M at 41.61, in the same
-        // memory and build time.
+        // Of the splits of this kind into connected groups, the 40 with the highest
+        // average first bound over the published 15-puzzle instances
+        // (tests/solver/KorfInstances.h) were searched on the first 25 of them: this one
+        // searched the fewest boards. Over all 100 it searches 44.5 M boards at an
+        // average first bound of 43.27, where {1, 2, 3, 5, 6, 7} {4, 8, 9, 12, 13, 14}
+        // {10, 11, 15} searched 270.9 M at 41.61, in the same memory and build time.
         layout.groups = {{1, 4, 5, 8, 9, 12}, {2, 3, 6, 7, 10, 11}, {13, 14, 15}};
         layout.views = DirectAndReflectedViews(layout.groups.size(), true);
         return layout;
