@@ -17,9 +17,11 @@
 // thread, and that time is part of the first search. Those of 4 x 4 (32 MiB) are
 // generated when the program is built and read from its data folder in 0.2 s, or built
 // in about 10 s where the file is missing or not right (solver/PatternTableFile.h);
-// those of 5 x 5 (19 MiB) are built in 2 s, those of 3 x 3 in under 0.1 s, on one core
-// of the machine they were measured on. They are kept for later searches, in up to
-// 64 MiB; nothing is read or built before.
+// those of 5 x 5 (38 MiB) are built in about 4 s, those of 3 x 3 in under 0.1 s, on one
+// core of the machine they were measured on. They are kept for later searches, in up to
+// 64 MiB: the 4 x 4 and 5 x 5 tables do not fit in that together, so before one size's
+// tables are had, the other's are let go unless a search holds them. Nothing is read or
+// built before.
 // Searches may run on several threads at once; they share the tables.
 
 #include "solver/SolverPath.h"

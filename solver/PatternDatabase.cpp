@@ -62,15 +62,44 @@ std::size_t CPatternTables::Bytes() const {
 CPatternLayout PatternLayout(std::int32_t rows, std::int32_t cols) {
     CPatternLayout layout;
     if (rows == 5 && cols == 5) {
-        // Two groups of five and their mirror images, and the diagonal: two tables of five
-        // tiles serve four groups.
-        layout.groups = {{1, 2, 3, 7, 8}, {4, 9, 13, 14, 19}, {6, 12, 18, 24}};
-        layout.views = {{{0, false}, {0, true}, {1, false}, {1, true}, {2, false}}};
+        // Four groups of five and one of four, read straight and mirrored:
+        //     . 5 1 1 5
+        //     2 2 1 1 5
+        //     2 2 2 1 3
+        //     4 4 5 3 3
+        //     4 4 4 3 3
+        // Hill climbing over splits into connected groups of five, scored by the average
+        // first bound over the first 1000 shuffle seeds, gave a few candidates; this one
+        // searched the fewest boards on seeds 0 to 199: 728 M, where {1, 2, 3, 7, 8}
+        // {4, 9, 13, 14, 19} with their mirror images and the diagonal (two tables, one
+        // view; no split into mirror pairs bounds higher) searched 3.85 G; on the first
+        // 1000 seeds 7.7 G against 81.0 G, at an average first bound of 35.87. It takes
+        // four tables of five tiles instead of two: twice the memory and the build time.
+        // Were these tables to follow the blank, {1, 5, 6, 10, 11} {2, 3, 7, 8, 12}
+        // {13, 14, 18, 19, 24} {15, 16, 17, 20, 21} {4, 9, 22, 23} would search fewer
+        // boards on the first 1000 seeds (1.62 G against 2.57 G; 8.1 G against 7.7 G
+        // as they are).
+        layout.groups = {{2, 3, 7, 8, 13},
+                         {5, 6, 10, 11, 12},
+                         {14, 18, 19, 23, 24},
+                         {15, 16, 20, 21, 22},
+                         {1, 4, 9, 17}};
+        layout.views = DirectAndReflectedViews(layout.groups.size(), true);
         return layout;
     }
     if (rows == 4 && cols == 4) {
-        // Two groups of six and one of three, read straight and mirrored.
-        layout.groups = {{1, 2, 3, 5, 6, 7}, {4, 8, 9, 12, 13, 14}, {10, 11, 15}};
+        // Two groups of six and one of three, read straight and mirrored:
+        //     . 1 2 2    1: the left two columns of the top three rows and the first
+        //     1 1 2 2       cell of the bottom row
+        //     1 1 2 2    2: the right two columns of the top three rows
+        //     1 3 3 3    3: the rest of the bottom row
+        // Of the splits of this kind into connected groups, the 40 with the highest
+        // average first bound over the published 15-puzzle instances
+        // (tests/solver/KorfInstances.h) were searched on the first 25 of them: this one
+        // searched the fewest boards. Over all 100 it searches 44.5 M boards at an
+        // average first bound of 43.27, where {1, 2, 3, 5, 6, 7} {4, 8, 9, 12, 13, 14}
+        // {10, 11, 15} searched 270.9 M at 41.61, in the same memory and build time.
+        layout.groups = {{1, 4, 5, 8, 9, 12}, {2, 3, 6, 7, 10, 11}, {13, 14, 15}};
         layout.views = DirectAndReflectedViews(layout.groups.size(), true);
         return layout;
     }

@@ -7,8 +7,9 @@
 //   bench_optimal [--no-4x4] [--build] [GAME_BOARDS [YARDSTICK_BOARDS [YARDSTICK_NODE_LIMIT]]]
 //                                                (default 1000, 20 and 100000000)
 //
-// Prints per-board times (median, 99th percentile, maximum), totals, nodes and the peak
-// resident memory; exits 1 if any length is wrong.
+// Prints per-board times (median, 99th percentile, maximum), totals, nodes, the average
+// bound the tables give the starting boards (which tells layouts of the tables apart
+// before any search) and the peak resident memory; exits 1 if any length is wrong.
 
 #include "board/Board.h"
 #include "solver/OptimalSolver.h"
@@ -40,6 +41,21 @@ double MillisecondsSince(Clock::time_point start) {
 struct CFigures {
     std::vector<double> times;
     std::uint64_t nodes = 0;
+    // The tables' bound of each starting board (its first iteration's), summed, and
+    // how many boards gave one.
+    double firstBounds = 0;
+    std::size_t bounded = 0;
+
+    // A report for SolveOptimal that adds the first bound of its search.
+    OptimalBoundReport FirstBound() {
+        return [this, first = true](std::int32_t bound) mutable {
+            if (first) {
+                firstBounds += bound;
+                ++bounded;
+                first = false;
+            }
+        };
+    }
 
     void Print(const char* what) const {
         if (times.empty()) {
@@ -53,9 +69,13 @@ struct CFigures {
         }
         const std::size_t p99 = std::min(sorted.size() - 1, sorted.size() * 99 / 100);
         std::printf("%s: %zu boards, total %.1f ms, median %.2f ms, p99 %.2f ms, max %.1f ms, "
-                    "nodes %llu\n",
+                    "nodes %llu",
                     what, sorted.size(), total, sorted[sorted.size() / 2], sorted[p99],
                     sorted.back(), static_cast<unsigned long long>(nodes));
+        if (bounded != 0) {
+            std::printf(", average first bound %.2f", firstBounds / static_cast<double>(bounded));
+        }
+        std::printf("\n");
     }
 };
 
@@ -219,7 +239,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; published && i < std::size(kKorfInstances); ++i) {
         const CKorfInstance& instance = kKorfInstances[i];
         const Clock::time_point start = Clock::now();
-        const OptimalResult result = SolveOptimal(instance.cells.data(), 4, 4, kNeverStop);
+        const OptimalResult result =
+            SolveOptimal(instance.cells.data(), 4, 4, kNeverStop, korf.FirstBound());
         korf.times.push_back(MillisecondsSince(start));
         korf.nodes += result.nodes;
         if (result.status != OptimalStatus::Solved ||
@@ -244,7 +265,8 @@ int main(int argc, char** argv) {
     for (int seed = 0; seed < gameBoards; ++seed) {
         boards.push_back(ShuffledBoardFromSeed(5, static_cast<unsigned>(seed)));
         const Clock::time_point start = Clock::now();
-        const OptimalResult result = SolveOptimal(boards.back().data(), 5, 5, kNeverStop);
+        const OptimalResult result =
+            SolveOptimal(boards.back().data(), 5, 5, kNeverStop, game.FirstBound());
         game.times.push_back(MillisecondsSince(start));
         game.nodes += result.nodes;
         lengths.push_back(result.moves.size());
