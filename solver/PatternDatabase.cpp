@@ -383,8 +383,22 @@ std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_
     return tables;
 }
 
-// Lets go of the tables used least recently, but not `keep`, until the rest fit.
-void TrimCache(CCache& cache, const CPatternTables* keep) {
+// The bytes the tables of a rows x cols board take once they are had.
+std::size_t PlannedBytes(std::int32_t rows, std::int32_t cols) {
+    const std::int32_t cells = rows * cols;
+    if (cells <= kExactMaxCells) {
+        return PlacementCount(cells, cells);
+    }
+    std::size_t bytes = 0;
+    for (const std::vector<std::int32_t>& tiles : PatternLayout(rows, cols).groups) {
+        bytes += Power(static_cast<std::size_t>(cells), tiles.size());
+    }
+    return bytes;
+}
+
+// Lets go of the tables used least recently, but not `keep`, until the rest and
+// `incoming` bytes more fit.
+void TrimCache(CCache& cache, const CPatternTables* keep, std::size_t incoming = 0) {
     for (;;) {
         std::size_t bytes = 0;
         auto oldest = cache.entries.end();
@@ -398,7 +412,7 @@ void TrimCache(CCache& cache, const CPatternTables* keep) {
                 oldest = it;
             }
         }
-        if (bytes <= kPatternTableBudget || oldest == cache.entries.end()) {
+        if (bytes + incoming <= kPatternTableBudget || oldest == cache.entries.end()) {
             return;
         }
         cache.entries.erase(oldest);
@@ -461,6 +475,9 @@ std::shared_ptr<const CPatternTables> AcquirePatternTables(std::int32_t rows, st
             return nullptr;
         }
     }
+    // Tables no search holds make room first: once had, they would be let go anyway, and
+    // held meanwhile both sizes would be in memory.
+    TrimCache(cache, nullptr, PlannedBytes(rows, cols));
     cache.entries.push_back(CCacheEntry{rows, cols, nullptr, 0});
     lock.unlock();
     std::shared_ptr<const CPatternTables> tables;

@@ -111,9 +111,10 @@ std::unique_ptr<CPatternGroup> BuildPatternGroup(std::int32_t rows, std::int32_t
 // The tables of a rows x cols board (2 <= rows, cols; rows * cols <= 25), built on the
 // calling thread if nobody has them yet, else shared. Safe from any thread: one thread
 // builds while others wait for it; null when `stop` became true before the tables were
-// had (a stopped build leaves nothing behind, and the next call builds afresh). The
-// tables of the boards used least recently are let go once all of them together would
-// pass kPatternTableBudget bytes; a search that holds them keeps them until it ends.
+// had (a stopped build leaves nothing behind, and the next call builds afresh). Before
+// tables are built or read, those of the boards used least recently are let go while
+// all of them and the new ones together would pass kPatternTableBudget bytes; a search
+// that holds them keeps them until it ends.
 std::shared_ptr<const CPatternTables> AcquirePatternTables(std::int32_t rows, std::int32_t cols,
                                                            const std::atomic<bool>& stop);
 

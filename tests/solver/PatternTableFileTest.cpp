@@ -368,4 +368,44 @@ TEST_F(PatternTableFile, GeneratorRefusesSizesWithoutSuchTables) {
     }
 }
 
+// The tables may hold at most 64 MiB, and those of 4 x 4 and 5 x 5 together pass that:
+// the ones no search holds are let go before the other size's are had, not only once
+// they are (both in memory meanwhile). The 4 x 4 tables come from the build tree's file;
+// where it has none (the sanitizer builds) their build would take most of a minute.
+TEST(PatternTableBudget, IdleTablesAreLetGoBeforeTablesThatWouldPassItAreHad) {
+#ifdef MOSAIQ_PATTERN_TABLE_DIR
+    const std::filesystem::path file =
+        std::filesystem::path(MOSAIQ_PATTERN_TABLE_DIR) / "pattern-4x4.tables";
+    if (!std::filesystem::exists(file)) {
+        GTEST_SKIP() << "no generated 4 x 4 tables in " << MOSAIQ_PATTERN_TABLE_DIR;
+    }
+#else
+    GTEST_SKIP() << "no generated tables in this build";
+#endif
+    constexpr std::size_t kLimit = std::size_t{64} << 20;
+    ReleasePatternTables();
+    std::size_t bytes5x5 = 0;
+    {
+        const auto tables = Acquire({5, 5});
+        ASSERT_TRUE(tables);
+        bytes5x5 = tables->Bytes();
+    }
+    ReleasePatternTables();
+    std::weak_ptr<const CPatternTables> idle;
+    {
+        const auto tables = Acquire({4, 4});
+        ASSERT_TRUE(tables);
+        ASSERT_TRUE(tables->fromFile);
+        if (tables->Bytes() + bytes5x5 <= kLimit) {
+            GTEST_SKIP() << "the two sizes' tables fit together";
+        }
+        idle = tables;
+    }
+    ASSERT_FALSE(idle.expired()) << "kept for later searches";
+    const std::atomic<bool> stopped{true};
+    EXPECT_FALSE(Acquire({5, 5}, stopped));
+    EXPECT_TRUE(idle.expired());
+    ReleasePatternTables();
+}
+
 } // namespace
