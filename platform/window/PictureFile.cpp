@@ -113,8 +113,10 @@ int OpenRegularFile(const char* path, std::string& reason) {
 }
 
 // Whether every chunk of a PNG file fits in the file. The toolkit's PNG reader allocates
-// what a chunk's header declares before it reads the chunk, so a few hundred bytes could
-// declare a chunk of a gigabyte; in a file that has the bytes, a chunk is at most the file.
+// (and fills) what a chunk's header declares before it reads the chunk, so a few hundred
+// bytes could declare a chunk of a gigabyte; in a file that has the bytes, a chunk is at
+// most the file. Checked before anything is read: the reader takes the chunks before the
+// pixels already when it is asked the picture's size.
 bool PngChunksFit(QIODevice& device) {
     const qint64 start = device.pos();
     const qint64 size = device.size();
@@ -151,6 +153,10 @@ QImage Decode(QIODevice& device, std::string& reason) {
         reason = std::string("it is not a picture in a format Mosaiq reads (") + kFormatNames + ")";
         return {};
     }
+    if (reader.format() == "png" && !PngChunksFit(device)) {
+        reason = "the picture is damaged or incomplete";
+        return {};
+    }
     const QSize declared = reader.size();
     if (!declared.isValid()) {
         reason = "the picture is damaged: it does not say how large it is";
@@ -162,8 +168,7 @@ QImage Decode(QIODevice& device, std::string& reason) {
         return {};
     }
     QImage image;
-    if ((reader.format() == "png" && !PngChunksFit(device)) || !reader.read(&image) ||
-        image.isNull()) {
+    if (!reader.read(&image) || image.isNull()) {
         reason = "the picture is damaged or incomplete";
         return {};
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,21 @@ std::string GifDeclaring(std::uint16_t w, std::uint16_t h) {
     return "GIF89a" + le(w) + le(h) + std::string("\x80\x00\x00", 3) +
            std::string("\x00\x00\x00\xff\xff\xff", 6) + "," + le(0) + le(0) + le(w) + le(h) +
            std::string("\x00\x02\x02\x44\x01\x00;", 7);
+}
+
+// A whole PNG with a chunk before its pixels that declares a gigabyte it does not have:
+// the toolkit's reader takes such a chunk when it is asked the picture's size.
+std::string WithLyingChunkBeforeThePixels(std::string png) {
+    const std::size_t afterHeader = 8 + 4 + 4 + 13 + 4;
+    png.insert(afterHeader, BigEndian(0x50000000) + "tEXt" + "Comment");
+    return png;
+}
+
+// The process's peak resident memory so far, in bytes.
+long long PeakResidentBytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
 
 std::vector<std::string> ListedAfterTheNine(CPuzzleDlg& dlg) {
@@ -226,6 +242,7 @@ TEST_F(OwnPicturesTest, EveryBadFileGetsItsReasonAndLeavesTheBoardAsItWas) {
     const std::size_t iend = lying.rfind("IEND") - 4;
     lying.insert(iend, BigEndian(0x3FFFFFFF) + "tEXt" + "Comment");
     WriteAll(m_dir / "lying.png", lying);
+    WriteAll(m_dir / "lying-early.png", WithLyingChunkBeforeThePixels(good));
     WriteAll(m_dir / "locked.png", good);
     fs::permissions(m_dir / "locked.png", fs::perms::none);
     fs::create_directory(m_dir / "folder.png");
@@ -246,6 +263,7 @@ TEST_F(OwnPicturesTest, EveryBadFileGetsItsReasonAndLeavesTheBoardAsItWas) {
         {(m_dir / "icon.ico").string(), formats},
         {(m_dir / "truncated.png").string(), "the picture is damaged or incomplete"},
         {(m_dir / "lying.png").string(), "the picture is damaged or incomplete"},
+        {(m_dir / "lying-early.png").string(), "the picture is damaged or incomplete"},
         {(m_dir / "empty.png").string(), "the file is empty"},
         {(m_dir / "locked.png").string(), "you do not have permission to read it"},
         {(m_dir / "folder.png").string(), "it is a folder, not a picture"},
@@ -289,6 +307,19 @@ TEST_F(OwnPicturesTest, EveryBadFileGetsItsReasonAndLeavesTheBoardAsItWas) {
     });
 }
 
+// A file of a few hundred bytes costs next to no memory, whatever its chunks declare:
+// refused before the reader allocates what a chunk claims (a gigabyte here).
+TEST_F(OwnPicturesTest, AChunkClaimingMoreThanTheFileHoldsCostsNoMemory) {
+    const std::string good = ReadAll(Picture("good.png", Cells(50, 50)));
+    WriteAll(m_dir / "lying-early.png", WithLyingChunkBeforeThePixels(good));
+    const long long before = PeakResidentBytes();
+    CBitmap picture;
+    std::string reason;
+    EXPECT_FALSE(picture.LoadPictureFile((m_dir / "lying-early.png").c_str(), 640, 480, reason));
+    EXPECT_EQ(reason, "the picture is damaged or incomplete");
+    EXPECT_LT(PeakResidentBytes() - before, 64LL << 20);
+}
+
 TEST_F(OwnPicturesTest, ABadFileDuringASolveLeavesTheSolveGoingAndAGoodOneComesNext) {
     const std::string good = Picture("next.png", Cells(640, 480));
     WriteAll(m_dir / "bad.png", "no picture");
@@ -327,9 +358,8 @@ TEST_F(OwnPicturesTest, TheMenuItemAndCtrlOOpenTheFileChooserOnPictures) {
         });
         ASSERT_NE(open, items.end());
         EXPECT_EQ(open->text, "&Open Picture...\tCtrl+O");
-        auto hint = std::find_if(items.begin(), items.end(), [](const afxtest::MenuItem& i) {
-            return i.id == IDM_HINT;
-        });
+        auto hint = std::find_if(items.begin(), items.end(),
+                                 [](const afxtest::MenuItem& i) { return i.id == IDM_HINT; });
         EXPECT_LT(open - items.begin(), hint - items.begin());
 
         // Ctrl+O, then Cancel in the chooser: nothing changes.
