@@ -39,19 +39,21 @@ failed=0
 pids=""
 # finish PID NAME: waits for one run, shows its output, and notes a crash.
 finish() {
-    if ! wait "$1"; then
-        failed=$((failed + 1))
-        echo "fuzz.sh: $2 failed" >&2
-    fi
+    status=0
+    wait "$1" || status=$?
     cat "$build/fuzz-work/$2.log"
+    if [ "$status" -ne 0 ]; then
+        failed=$((failed + 1))
+        echo "fuzz.sh: $2 failed (exit status $status)" >&2
+    fi
 }
+# wait_oldest: finishes the run started first of those still running.
 wait_oldest() {
     set -- $pids
-    pid=${1%%:*}
-    name=${1#*:}
+    oldest=$1
     shift
     pids=$*
-    finish "$pid" "$name"
+    finish "${oldest%%:*}" "${oldest#*:}"
     running=$((running - 1))
 }
 for target in "$build"/tests/fuzz/*; do
