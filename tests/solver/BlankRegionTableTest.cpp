@@ -127,39 +127,45 @@ std::vector<std::int32_t> GroupDistances(std::int32_t rows, std::int32_t cols,
         states *= static_cast<std::size_t>(count);
     }
     std::vector<std::int32_t> distance(states, -1);
-    const auto indexOf = [count](const std::vector<std::int32_t>& cells) {
+    // The group's cells and then the blank's, decoded in place from each state's index.
+    std::vector<std::int32_t> cells = tiles;
+    cells.push_back(0);
+    const auto indexOf = [count](const std::vector<std::int32_t>& state) {
         std::size_t index = 0;
-        for (const std::int32_t cell : cells) {
+        for (const std::int32_t cell : state) {
             index = index * static_cast<std::size_t>(count) + static_cast<std::size_t>(cell);
         }
         return index;
     };
-    std::vector<std::int32_t> start = tiles;
-    start.push_back(0);
-    std::deque<std::pair<std::vector<std::int32_t>, std::int32_t>> queue{{start, 0}};
+    std::deque<std::pair<std::size_t, std::int32_t>> queue{{indexOf(cells), 0}};
     while (!queue.empty()) {
-        auto [cells, moves] = queue.front();
+        const auto [index, moves] = queue.front();
         queue.pop_front();
-        std::int32_t& known = distance[indexOf(cells)];
-        if (known >= 0) {
+        if (distance[index] >= 0) {
             continue;
         }
-        known = moves;
+        distance[index] = moves;
+        std::size_t rest = index;
+        for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell) {
+            *cell = static_cast<std::int32_t>(rest % static_cast<std::size_t>(count));
+            rest /= static_cast<std::size_t>(count);
+        }
         const std::int32_t blank = cells.back();
         for (const std::int32_t cell : {blank - cols, blank + cols, blank - 1, blank + 1}) {
             const bool beside = cell == blank - 1 || cell == blank + 1;
             if (cell < 0 || cell >= count || (beside && cell / cols != blank / cols)) {
                 continue;
             }
-            std::vector<std::int32_t> next = cells;
-            next.back() = cell;
-            const auto tile = std::find(next.begin(), next.end() - 1, cell);
-            if (tile == next.end() - 1) {
-                queue.emplace_front(std::move(next), moves);
+            const auto tile = std::find(cells.begin(), cells.end() - 1, cell);
+            cells.back() = cell;
+            if (tile == cells.end() - 1) {
+                queue.emplace_front(indexOf(cells), moves);
             } else {
                 *tile = blank;
-                queue.emplace_back(std::move(next), moves + 1);
+                queue.emplace_back(indexOf(cells), moves + 1);
+                *tile = cell;
             }
+            cells.back() = blank;
         }
     }
     return distance;
