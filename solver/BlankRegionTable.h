@@ -10,9 +10,9 @@
 //
 // The build is a breadth-first search over (placement, blank region) states, layer by
 // layer. Its memory is three bytes per placement on boards of up to 16 cells, five on
-// larger ones (the blank's cells reached so far, and the table itself), indexed by the placement's
-// rank among the ordered choices of its cells (cells * (cells - 1) * ... entries: no index is
-// wasted), and the two layers of states at four bytes each.
+// larger ones (the blank's cells reached so far, and the table itself), indexed by the
+// placement's rank among the ordered choices of its cells (cells * (cells - 1) * ...
+// entries: no index is wasted), and the two layers of states at four bytes each.
 
 #include "solver/PatternDatabase.h"
 
