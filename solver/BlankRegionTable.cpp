@@ -20,17 +20,18 @@ std::size_t PlacementRank(const std::int32_t* cells, std::int32_t count, std::in
 
 namespace {
 
-// A state of the build in 32 bits: the cells of the group's tiles, four bits each (tile
-// k in bits 4k ..), and the blank's cell above them (its region is flooded again from it).
+// A state of the build in 32 bits: the cells of the group's tiles, CellBits bits each
+// (tile k in bits CellBits * k ..), and the blank's cell above them (its region is
+// flooded again from it). Four bits a cell hold seven tiles on boards of up to 16 cells,
+// five bits five tiles on boards of up to 32.
 using PackedState = std::uint32_t;
 
-constexpr std::int32_t kCellBits = 4;
-constexpr std::uint32_t kCellMask = (1u << kCellBits) - 1;
-constexpr std::int32_t kBlankShift = kCellBits * kPatternMaxTiles;
-
 // While a table is built, each placement has the cells of the regions the blank has
-// reached so far, one bit each in 16 bits, and its depth once it is reached.
-static_assert(kBlankRegionMaxCells <= 16);
+// reached so far, one bit a cell in a Mask, and its depth once it is reached: 16 bits on
+// the boards of up to 16 cells keep the build's memory and cache use at their smallest.
+constexpr std::int32_t kNarrowMaxCells = 16;
+static_assert(kBlankRegionMaxCells <= 32 && kWideBoardMaxTiles * 5 + 5 <= 32 &&
+              kPatternMaxTiles * 4 + 4 <= 32);
 
 // A batch of states expands at once: their children's entries are asked for first, so
 // the scattered reads overlap instead of waiting one after another. The stop flag is
@@ -44,7 +45,11 @@ template <std::int32_t Tiles> std::uint32_t RankOf(const Cells& cell, std::int32
     return static_cast<std::uint32_t>(PlacementRank(cell.data(), Tiles, cellCount));
 }
 
-template <std::int32_t Tiles> class CRegionBuilder {
+template <std::int32_t Tiles, typename Mask, std::int32_t CellBits> class CRegionBuilder {
+    static constexpr std::uint32_t kCellMask = (1u << CellBits) - 1;
+    static constexpr std::int32_t kBlankShift = CellBits * Tiles;
+    static_assert(kBlankShift + CellBits <= 32);
+
 public:
     CRegionBuilder(std::int32_t rows, std::int32_t cols, const std::vector<std::int32_t>& tiles)
         : m_cols(cols), m_cellCount(rows * cols) {
@@ -74,7 +79,7 @@ public:
 
     std::vector<std::uint8_t> Build(const std::atomic<bool>& stop) const {
         const std::size_t size = PlacementCount(m_cellCount, Tiles);
-        std::vector<std::uint16_t> reached(size, 0);
+        std::vector<Mask> reached(size, 0);
         std::vector<std::uint8_t> moves(size, kUnreached);
         std::vector<PackedState> layer;
         std::vector<PackedState> next;
@@ -84,7 +89,7 @@ public:
                 taken |= std::uint32_t{1} << m_home[static_cast<std::size_t>(k)];
             }
             const std::uint32_t home = RankOf<Tiles>(m_home, m_cellCount);
-            reached[home] = static_cast<std::uint16_t>(Flood(1, m_all & ~taken));
+            reached[home] = static_cast<Mask>(Flood(1, m_all & ~taken));
             moves[home] = 0;
             layer.push_back(Pack(m_home));
         }
@@ -106,7 +111,7 @@ public:
                 }
 #endif
                 for (const CChild* child = children.data(); child != end; ++child) {
-                    std::uint16_t& cells = reached[child->rank];
+                    Mask& cells = reached[child->rank];
                     const auto blank = static_cast<std::int32_t>(child->state >> kBlankShift);
                     if ((cells >> blank & 1) != 0) {
                         continue;
@@ -114,8 +119,8 @@ public:
                     if (cells == 0) {
                         moves[child->rank] = depth;
                     }
-                    cells = static_cast<std::uint16_t>(
-                        cells | Flood(std::uint32_t{1} << blank, Free(child->state)));
+                    cells = static_cast<Mask>(cells |
+                                              Flood(std::uint32_t{1} << blank, Free(child->state)));
                     next.push_back(child->state);
                 }
             }
@@ -133,8 +138,7 @@ private:
     static PackedState Pack(const Cells& cell) {
         PackedState packed = 0;
         for (std::int32_t k = 0; k < Tiles; ++k) {
-            packed |= static_cast<PackedState>(cell[static_cast<std::size_t>(k)])
-                      << (kCellBits * k);
+            packed |= static_cast<PackedState>(cell[static_cast<std::size_t>(k)]) << (CellBits * k);
         }
         return packed;
     }
@@ -148,7 +152,7 @@ private:
         std::uint32_t taken = 0;
         for (std::int32_t k = 0; k < Tiles; ++k) {
             cell[static_cast<std::size_t>(k)] =
-                static_cast<std::int32_t>(state >> (kCellBits * k) & kCellMask);
+                static_cast<std::int32_t>(state >> (CellBits * k) & kCellMask);
             taken |= std::uint32_t{1} << cell[static_cast<std::size_t>(k)];
         }
         const auto blank = static_cast<std::int32_t>(state >> kBlankShift);
@@ -158,7 +162,7 @@ private:
         for (std::int32_t k = 0; k < Tiles; ++k) {
             const std::int32_t from = cell[static_cast<std::size_t>(k)];
             const auto weight = m_weight[static_cast<std::size_t>(k)];
-            const PackedState others = (cells & ~(kCellMask << (kCellBits * k))) |
+            const PackedState others = (cells & ~(kCellMask << (CellBits * k))) |
                                        static_cast<PackedState>(from) << kBlankShift;
             for (std::uint32_t targets = m_adjacent[static_cast<std::size_t>(from)] & region;
                  targets != 0; targets &= targets - 1) {
@@ -172,7 +176,7 @@ private:
                     out->rank = RankOf<Tiles>(cell, m_cellCount);
                     cell[static_cast<std::size_t>(k)] = from;
                 }
-                out->state = others | static_cast<PackedState>(to) << (kCellBits * k);
+                out->state = others | static_cast<PackedState>(to) << (CellBits * k);
                 ++out;
             }
         }
@@ -183,7 +187,7 @@ private:
     std::uint32_t Free(PackedState state) const {
         std::uint32_t taken = 0;
         for (std::int32_t k = 0; k < Tiles; ++k) {
-            taken |= std::uint32_t{1} << (state >> (kCellBits * k) & kCellMask);
+            taken |= std::uint32_t{1} << (state >> (CellBits * k) & kCellMask);
         }
         return m_all & ~taken;
     }
@@ -236,25 +240,49 @@ void Spread(const std::uint8_t*& byRank, std::uint8_t* byCells, std::int32_t til
 
 } // namespace
 
+namespace {
+
+template <typename Mask, std::int32_t CellBits, std::int32_t MaxTiles>
+std::vector<std::uint8_t> BuildWith(std::int32_t rows, std::int32_t cols,
+                                    const std::vector<std::int32_t>& tiles,
+                                    const std::atomic<bool>& stop) {
+    if (tiles.empty() || tiles.size() > MaxTiles) {
+        return {};
+    }
+    switch (tiles.size()) {
+    case 1:
+        return CRegionBuilder<1, Mask, CellBits>(rows, cols, tiles).Build(stop);
+    case 2:
+        return CRegionBuilder<2, Mask, CellBits>(rows, cols, tiles).Build(stop);
+    case 3:
+        return CRegionBuilder<3, Mask, CellBits>(rows, cols, tiles).Build(stop);
+    case 4:
+        return CRegionBuilder<4, Mask, CellBits>(rows, cols, tiles).Build(stop);
+    case 5:
+        return CRegionBuilder<5, Mask, CellBits>(rows, cols, tiles).Build(stop);
+    case 6:
+        if constexpr (MaxTiles >= 6) {
+            return CRegionBuilder<6, Mask, CellBits>(rows, cols, tiles).Build(stop);
+        }
+        break;
+    default:
+        if constexpr (MaxTiles >= 7) {
+            return CRegionBuilder<7, Mask, CellBits>(rows, cols, tiles).Build(stop);
+        }
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 std::vector<std::uint8_t> BuildBlankRegionTable(std::int32_t rows, std::int32_t cols,
                                                 const std::vector<std::int32_t>& tiles,
                                                 const std::atomic<bool>& stop) {
-    switch (tiles.size()) {
-    case 1:
-        return CRegionBuilder<1>(rows, cols, tiles).Build(stop);
-    case 2:
-        return CRegionBuilder<2>(rows, cols, tiles).Build(stop);
-    case 3:
-        return CRegionBuilder<3>(rows, cols, tiles).Build(stop);
-    case 4:
-        return CRegionBuilder<4>(rows, cols, tiles).Build(stop);
-    case 5:
-        return CRegionBuilder<5>(rows, cols, tiles).Build(stop);
-    case 6:
-        return CRegionBuilder<6>(rows, cols, tiles).Build(stop);
-    default:
-        return CRegionBuilder<7>(rows, cols, tiles).Build(stop);
+    if (rows * cols <= kNarrowMaxCells) {
+        return BuildWith<std::uint16_t, 4, kPatternMaxTiles>(rows, cols, tiles, stop);
     }
+    return BuildWith<std::uint32_t, 5, kWideBoardMaxTiles>(rows, cols, tiles, stop);
 }
 
 std::vector<std::uint8_t> SpreadByCells(const std::vector<std::uint8_t>& byRank,

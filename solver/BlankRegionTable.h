@@ -9,10 +9,10 @@
 // admissible, and it is markedly higher than the one of tiles moving on their own.
 //
 // The build is a breadth-first search over (placement, blank region) states, layer by
-// layer. Its memory is three bytes per placement (the blank's cells reached so far, and
-// the table itself), indexed by the placement's rank among the ordered choices of its
-// cells (cells * (cells - 1) * ... entries: no index is wasted), and the two layers of
-// states at four bytes each.
+// layer. Its memory is three bytes per placement on boards of up to 16 cells, five on
+// larger ones (the blank's cells reached so far, and the table itself), indexed by the
+// placement's rank among the ordered choices of its cells (cells * (cells - 1) * ...
+// entries: no index is wasted), and the two layers of states at four bytes each.
 
 #include "solver/PatternDatabase.h"
 
@@ -21,12 +21,15 @@
 #include <cstdint>
 #include <vector>
 
-constexpr std::int32_t kBlankRegionMaxCells = 16;
+constexpr std::int32_t kBlankRegionMaxCells = 25;
+// The most tiles of a group: on boards of up to 16 cells, and on larger ones.
 constexpr std::int32_t kPatternMaxTiles = 7;
+constexpr std::int32_t kWideBoardMaxTiles = 5;
 
-// The fewest moves of every placement of `tiles` (at most kPatternMaxTiles) on a rows x
-// cols board of at most kBlankRegionMaxCells cells, by rank (PlacementRank); empty when
-// `stop` became true first.
+// The fewest moves of every placement of `tiles` (at most kPatternMaxTiles, or
+// kWideBoardMaxTiles on a board of more than 16 cells) on a rows x cols board of at most
+// kBlankRegionMaxCells cells, by rank (PlacementRank); empty when `stop` became true
+// first, or for more tiles than that.
 std::vector<std::uint8_t> BuildBlankRegionTable(std::int32_t rows, std::int32_t cols,
                                                 const std::vector<std::int32_t>& tiles,
                                                 const std::atomic<bool>& stop);

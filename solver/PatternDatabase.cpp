@@ -15,6 +15,10 @@ namespace {
 // Largest table of a group made by the general rule, in entries (one byte each).
 constexpr std::size_t kMaxGeneralEntries = std::size_t{1} << 20;
 
+// The largest boards whose tables that follow the blank are built at the first search
+// when the program's data has none.
+constexpr std::int32_t kBlankRegionBuiltAtUseMaxCells = 16;
+
 std::size_t Power(std::size_t base, std::size_t exponent) {
     std::size_t result = 1;
     for (std::size_t i = 0; i < exponent; ++i) {
@@ -63,27 +67,26 @@ CPatternLayout PatternLayout(std::int32_t rows, std::int32_t cols) {
     CPatternLayout layout;
     if (rows == 5 && cols == 5) {
         // Four groups of five and one of four, read straight and mirrored:
-        //     . 5 1 1 5
-        //     2 2 1 1 5
-        //     2 2 2 1 3
-        //     4 4 5 3 3
+        //     . 1 2 2 5
+        //     1 1 2 2 5
+        //     1 1 2 3 3
         //     4 4 4 3 3
+        //     4 4 5 5 3
         // Hill climbing over splits into connected groups of five, scored by the average
-        // first bound over the first 1000 shuffle seeds, gave a few candidates; this one
-        // searched the fewest boards on seeds 0 to 199: 728 M, where {1, 2, 3, 7, 8}
-        // {4, 9, 13, 14, 19} with their mirror images and the diagonal (two tables, one
-        // view; no split into mirror pairs bounds higher) searched 3.85 G; on the first
-        // 1000 seeds 7.7 G against 81.0 G, at an average first bound of 35.87. It takes
-        // four tables of five tiles instead of two: twice the memory and the build time.
-        // Were these tables to follow the blank, {1, 5, 6, 10, 11} {2, 3, 7, 8, 12}
-        // {13, 14, 18, 19, 24} {15, 16, 17, 20, 21} {4, 9, 22, 23} would search fewer
-        // boards on the first 1000 seeds (1.62 G against 2.57 G; 8.1 G against 7.7 G
-        // as they are).
-        layout.groups = {{2, 3, 7, 8, 13},
-                         {5, 6, 10, 11, 12},
-                         {14, 18, 19, 23, 24},
-                         {15, 16, 20, 21, 22},
-                         {1, 4, 9, 17}};
+        // first bound over the first 1000 shuffle seeds, gave a few candidates, searched
+        // with tables that follow the blank: this one searched the fewest boards on those
+        // seeds, 1.62 G (median 2.8 ms, 99th percentile 1.79 s, worst 11.1 s), where
+        // {2, 3, 7, 8, 13} {5, 6, 10, 11, 12} {14, 18, 19, 23, 24} {15, 16, 20, 21, 22}
+        // {1, 4, 9, 17}, the best split for the tables that ignore the blank, searched
+        // 2.57 G. With the tables that ignore the blank (when the generated ones are
+        // missing) it searches 8.14 G against that split's 7.72 G, within 5 %, so one
+        // split serves both kinds; and {1, 2, 3, 7, 8} {4, 9, 13, 14, 19} with their
+        // mirror images and the diagonal, in half the memory, searched 81.0 G.
+        layout.groups = {{1, 5, 6, 10, 11},
+                         {2, 3, 7, 8, 12},
+                         {13, 14, 18, 19, 24},
+                         {15, 16, 17, 20, 21},
+                         {4, 9, 22, 23}};
         layout.views = DirectAndReflectedViews(layout.groups.size(), true);
         return layout;
     }
@@ -340,16 +343,21 @@ std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_
     }
     CPatternLayout layout = PatternLayout(rows, cols);
     tables->views = std::move(layout.views);
+    // Every table by rank first, the smallest form, then each spread out in turn. The
+    // rank takes the tiles last first, so the first tile is the lowest digit by cells.
+    // They come from the program's data where it has them for this size and layout;
+    // without, the tables that follow the blank are built here only on the smaller
+    // boards, where that takes a fraction of a second: larger ones get the tables that
+    // ignore the blank, several times quicker to build.
+    std::vector<std::vector<std::uint8_t>> byRank;
     if (rows * cols <= kBlankRegionMaxCells) {
-        // Every table by rank first, the smallest form, then each spread out in turn. The
-        // rank takes the tiles last first, so the first tile is the lowest digit by cells.
-        // They come from the program's data where it has them for this size and layout.
-        std::vector<std::vector<std::uint8_t>> byRank;
         const PatternFileStatus file = LoadPatternTables(rows, cols, layout.groups, stop, byRank);
         if (file == PatternFileStatus::Stopped) {
             return nullptr;
         }
         tables->fromFile = file == PatternFileStatus::Loaded;
+    }
+    if (tables->fromFile || rows * cols <= kBlankRegionBuiltAtUseMaxCells) {
         for (std::size_t g = 0; !tables->fromFile && g < layout.groups.size(); ++g) {
             const std::vector<std::int32_t>& tiles = layout.groups[g];
             byRank.push_back(BuildBlankRegionTable(

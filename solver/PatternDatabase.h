@@ -15,9 +15,11 @@
 //
 // The tables are built at first use by a breadth-first search backwards from the solved
 // placement, on the calling thread, and kept for later searches (see AcquirePatternTables).
-// On boards of up to kBlankRegionMaxCells cells the tables count the moves the blank needs
-// to reach the group's tiles as well (solver/BlankRegionTable.h), in the same index; those
-// are read from the program's data instead where it has them (solver/PatternTableFile.h).
+// On boards of up to 16 cells the tables count the moves the blank needs to reach the
+// group's tiles as well (solver/BlankRegionTable.h), in the same index; those are read
+// from the program's data instead where it has them (solver/PatternTableFile.h). Boards
+// of up to kBlankRegionMaxCells cells take such tables from the program's data too, and
+// build the ones that ignore the blank where it has none.
 
 #include <array>
 #include <atomic>

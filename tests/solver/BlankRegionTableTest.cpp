@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <numeric>
 #include <random>
@@ -113,9 +114,114 @@ TEST(BlankRegionTable, SpreadKeepsEveryValueAtItsCells) {
     EXPECT_EQ(byRank[PlacementRank(oneAway, 3, count)], 1);
 }
 
+// The fewest moves of the group's tiles to every placement, by a search over the group's
+// cells and the blank's: the blank steps onto a free cell for nothing, and swapping it
+// with a group tile is a move. Indexed by the cells, the group's first tile the highest
+// digit, and the blank's cell the lowest.
+std::vector<std::int32_t> GroupDistances(std::int32_t rows, std::int32_t cols,
+                                         const std::vector<std::int32_t>& tiles) {
+    const std::int32_t count = rows * cols;
+    const auto digits = static_cast<std::int32_t>(tiles.size()) + 1;
+    std::size_t states = 1;
+    for (std::int32_t k = 0; k < digits; ++k) {
+        states *= static_cast<std::size_t>(count);
+    }
+    std::vector<std::int32_t> distance(states, -1);
+    // The group's cells and then the blank's, decoded in place from each state's index.
+    std::vector<std::int32_t> cells = tiles;
+    cells.push_back(0);
+    const auto indexOf = [count](const std::vector<std::int32_t>& state) {
+        std::size_t index = 0;
+        for (const std::int32_t cell : state) {
+            index = index * static_cast<std::size_t>(count) + static_cast<std::size_t>(cell);
+        }
+        return index;
+    };
+    std::deque<std::pair<std::size_t, std::int32_t>> queue{{indexOf(cells), 0}};
+    while (!queue.empty()) {
+        const auto [index, moves] = queue.front();
+        queue.pop_front();
+        if (distance[index] >= 0) {
+            continue;
+        }
+        distance[index] = moves;
+        std::size_t rest = index;
+        for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell) {
+            *cell = static_cast<std::int32_t>(rest % static_cast<std::size_t>(count));
+            rest /= static_cast<std::size_t>(count);
+        }
+        const std::int32_t blank = cells.back();
+        for (const std::int32_t cell : {blank - cols, blank + cols, blank - 1, blank + 1}) {
+            const bool beside = cell == blank - 1 || cell == blank + 1;
+            if (cell < 0 || cell >= count || (beside && cell / cols != blank / cols)) {
+                continue;
+            }
+            const auto tile = std::find(cells.begin(), cells.end() - 1, cell);
+            cells.back() = cell;
+            if (tile == cells.end() - 1) {
+                queue.emplace_front(indexOf(cells), moves);
+            } else {
+                *tile = blank;
+                queue.emplace_back(indexOf(cells), moves + 1);
+                *tile = cell;
+            }
+            cells.back() = blank;
+        }
+    }
+    return distance;
+}
+
+// On boards of more than 16 cells too, and on one of 16 against the same reference: every
+// placement's value is its least number of moves over the blank's cells.
+TEST(BlankRegionTable, MatchesASearchOverTheGroupAndTheBlank) {
+    struct CCase {
+        std::int32_t rows;
+        std::int32_t cols;
+        std::vector<std::int32_t> tiles;
+    };
+    const CCase cases[] = {
+        {4, 4, {1, 5, 6}},    {4, 5, {1, 7, 12}}, {3, 6, {5, 6, 11}},
+        {5, 5, {13, 24, 18}}, {5, 5, {1, 2}},     {2, 9, {1, 10, 17}},
+    };
+    for (const CCase& test : cases) {
+        const std::int32_t count = test.rows * test.cols;
+        const auto size = static_cast<std::int32_t>(test.tiles.size());
+        const std::vector<std::uint8_t> table =
+            BuildBlankRegionTable(test.rows, test.cols, test.tiles, kNeverStop);
+        ASSERT_EQ(table.size(), PlacementCount(count, size)) << test.rows << " x " << test.cols;
+        const std::vector<std::int32_t> distance = GroupDistances(test.rows, test.cols, test.tiles);
+        std::vector<std::int32_t> least(table.size(), -1);
+        std::vector<std::int32_t> cells(test.tiles.size());
+        for (std::size_t index = 0; index < distance.size(); ++index) {
+            if (distance[index] < 0) {
+                continue;
+            }
+            std::size_t rest = index / static_cast<std::size_t>(count);
+            for (std::int32_t k = size - 1; k >= 0; --k) {
+                cells[static_cast<std::size_t>(k)] =
+                    static_cast<std::int32_t>(rest % static_cast<std::size_t>(count));
+                rest /= static_cast<std::size_t>(count);
+            }
+            std::int32_t& value = least[PlacementRank(cells.data(), size, count)];
+            value = value < 0 ? distance[index] : std::min(value, distance[index]);
+        }
+        for (std::size_t rank = 0; rank < table.size(); ++rank) {
+            ASSERT_EQ(static_cast<std::int32_t>(table[rank]), least[rank])
+                << test.rows << " x " << test.cols << ", rank " << rank;
+        }
+    }
+}
+
+// Five tiles is the most a group holds on a board of more than 16 cells.
+TEST(BlankRegionTable, RefusesTooManyTilesOnALargeBoard) {
+    EXPECT_TRUE(BuildBlankRegionTable(5, 5, {1, 2, 3, 4, 5, 6}, kNeverStop).empty());
+    EXPECT_TRUE(BuildBlankRegionTable(4, 5, {1, 2, 3, 4, 5, 6, 7}, kNeverStop).empty());
+}
+
 TEST(BlankRegionTable, StopLeavesNoTable) {
     const std::atomic<bool> stopped{true};
     EXPECT_TRUE(BuildBlankRegionTable(4, 4, {1, 2, 3, 5, 6}, stopped).empty());
+    EXPECT_TRUE(BuildBlankRegionTable(5, 5, {1, 2, 3, 5, 6}, stopped).empty());
     EXPECT_TRUE(
         SpreadByCells(std::vector<std::uint8_t>(PlacementCount(4, 2), 1), 2, 4, stopped).empty());
 }

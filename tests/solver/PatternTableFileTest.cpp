@@ -180,6 +180,40 @@ TEST_F(PatternTableFile, LoadsExactlyTheTablesTheBuildGives) {
     }
 }
 
+// On boards of more than 16 cells a missing file gives the tables that ignore the blank,
+// never a build of the slower ones that follow it; the generated file gives those, each
+// entry at least the other kind's, and the same shortest lengths.
+TEST_F(PatternTableFile, LargerBoardsReadTheTablesThatFollowTheBlankOrBuildThePlainOnes) {
+    for (const CShape shape : {CShape{4, 5}, CShape{3, 6}}) {
+        const std::vector<std::int32_t> board = Walked(shape, 7);
+        const auto built = Built(shape);
+        const CPatternLayout layout = PatternLayout(shape.rows, shape.cols);
+        ASSERT_EQ(built->groups.size(), layout.groups.size());
+        for (std::size_t g = 0; g < layout.groups.size(); ++g) {
+            const auto plain = BuildPatternGroup(shape.rows, shape.cols, layout.groups[g], kNever);
+            EXPECT_TRUE(built->groups[g].moves == plain->moves) << "group " << g;
+        }
+        const std::size_t length = Length(board, shape);
+        Generated(shape);
+        const auto loaded = FirstSearchTables(shape);
+        ASSERT_TRUE(loaded);
+        EXPECT_TRUE(loaded->fromFile) << shape.rows << " x " << shape.cols;
+        ASSERT_EQ(loaded->groups.size(), built->groups.size());
+        bool higher = false;
+        for (std::size_t g = 0; g < built->groups.size(); ++g) {
+            const std::vector<std::uint8_t>& plain = built->groups[g].moves;
+            const std::vector<std::uint8_t>& following = loaded->groups[g].moves;
+            ASSERT_EQ(following.size(), plain.size());
+            for (std::size_t i = 0; i < plain.size(); ++i) {
+                ASSERT_GE(following[i], plain[i]) << "group " << g << ", entry " << i;
+                higher = higher || following[i] > plain[i];
+            }
+        }
+        EXPECT_TRUE(higher);
+        EXPECT_EQ(Length(board, shape), length);
+    }
+}
+
 // Every way a file can be wrong: each is ignored, and the first search builds the very
 // tables it would have built without it and finds the same shortest lengths.
 TEST_F(PatternTableFile, AnyFaultInTheFileFallsBackToTheBuild) {
@@ -358,7 +392,7 @@ TEST_F(PatternTableFile, StopDuringTheReadEndsIt) {
 }
 
 TEST_F(PatternTableFile, GeneratorRefusesSizesWithoutSuchTables) {
-    for (const CShape shape : {CShape{3, 3}, CShape{5, 5}, CShape{1, 12}, CShape{4, 5}}) {
+    for (const CShape shape : {CShape{3, 3}, CShape{1, 12}, CShape{5, 6}, CShape{6, 6}}) {
         std::string error;
         EXPECT_FALSE(
             GeneratePatternTableFile(shape.rows, shape.cols, FileOf(shape).string(), error))

@@ -82,11 +82,11 @@ A solved board prints four lines:
   solved: yes | no
 
 How long --optimal takes: the first search of a board size reads or builds its
-tables first (4 x 4 ones come with the program and are read in a fifth of a
-second, 5 x 5 ones are built in about two seconds); then most of the
-game's own 5 x 5 boards take milliseconds, about one in a hundred more than
-half a minute and a rare one many minutes, 4 x 4 boards up to ten seconds, and
-a 5 x 5 board far from solved can take hours. When standard error is a
+tables first (4 x 4 and 5 x 5 ones come with the program and are read in a
+fraction of a second); then most of the game's own 5 x 5 boards take a few
+milliseconds, about one in a hundred up to two seconds and a rare one more
+than ten, 4 x 4 boards well under a second, and a 5 x 5 board far from solved
+can take much longer. When standard error is a
 terminal, a search that runs long prints its bound there once a second;
 Ctrl-C ends it at once.
 
