@@ -314,6 +314,40 @@ TEST(OptimalSolver, UnsolvableBoardGetsTheUsualSolversPath) {
     }
 }
 
+// The bound adds up the reads of a view, so it stays a lower bound only where every view
+// reads each tile exactly once: a tile read twice would count its moves twice, and a
+// table read mirrored stands for the tiles whose homes mirror its own.
+TEST(PatternLayout, EveryViewReadsEachTileExactlyOnce) {
+    for (std::int32_t rows = 2; rows <= kOptimalMaxCells / 2; ++rows) {
+        for (std::int32_t cols = 2; IsOptimalShape(rows, cols); ++cols) {
+            const std::int32_t cells = rows * cols;
+            if (cells <= kExactMaxCells) {
+                continue;
+            }
+            const CPatternLayout layout = PatternLayout(rows, cols);
+            ASSERT_FALSE(layout.views.empty()) << rows << " x " << cols;
+            for (std::size_t v = 0; v < layout.views.size(); ++v) {
+                std::vector<int> reads(static_cast<std::size_t>(cells), 0);
+                for (const CPatternLookup& lookup : layout.views[v]) {
+                    ASSERT_LT(static_cast<std::size_t>(lookup.group), layout.groups.size());
+                    ASSERT_TRUE(!lookup.mirrored || rows == cols) << rows << " x " << cols;
+                    for (const std::int32_t tile :
+                         layout.groups[static_cast<std::size_t>(lookup.group)]) {
+                        ASSERT_GT(tile, 0);
+                        ASSERT_LT(tile, cells);
+                        ++reads[static_cast<std::size_t>(lookup.mirrored ? MirrorCell(tile, rows)
+                                                                         : tile)];
+                    }
+                }
+                for (std::int32_t tile = 1; tile < cells; ++tile) {
+                    EXPECT_EQ(reads[static_cast<std::size_t>(tile)], 1)
+                        << rows << " x " << cols << ", view " << v << ", tile " << tile;
+                }
+            }
+        }
+    }
+}
+
 TEST(OptimalSolver, RefusesShapesItDoesNotTake) {
     const Board big = SolvedBoard(6, 6);
     for (const CShape shape :
