@@ -285,6 +285,20 @@ std::vector<std::uint8_t> BuildBlankRegionTable(std::int32_t rows, std::int32_t 
     return BuildWith<std::uint32_t, 5, kWideBoardMaxTiles>(rows, cols, tiles, stop);
 }
 
+std::vector<std::uint8_t> BuildGroupTableByRank(std::int32_t rows, std::int32_t cols,
+                                                const std::vector<std::int32_t>& groupTiles,
+                                                const std::atomic<bool>& stop) {
+    return BuildBlankRegionTable(
+        rows, cols, std::vector<std::int32_t>(groupTiles.rbegin(), groupTiles.rend()), stop);
+}
+
+std::size_t GroupHomeRank(std::int32_t rows, std::int32_t cols,
+                          const std::vector<std::int32_t>& groupTiles) {
+    const std::vector<std::int32_t> lastFirst(groupTiles.rbegin(), groupTiles.rend());
+    return PlacementRank(lastFirst.data(), static_cast<std::int32_t>(lastFirst.size()),
+                         rows * cols);
+}
+
 std::vector<std::uint8_t> SpreadByCells(const std::vector<std::uint8_t>& byRank,
                                         std::int32_t tileCount, std::int32_t cellCount,
                                         const std::atomic<bool>& stop) {

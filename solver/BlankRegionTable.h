@@ -34,6 +34,17 @@ std::vector<std::uint8_t> BuildBlankRegionTable(std::int32_t rows, std::int32_t 
                                                 const std::vector<std::int32_t>& tiles,
                                                 const std::atomic<bool>& stop);
 
+// The table of a group whose tiles are listed as PatternLayout lists them, by the rank of
+// its tiles taken last first: the form the table files hold and SpreadByCells takes to
+// give the search's index, in which the group's first tile is the lowest digit.
+std::vector<std::uint8_t> BuildGroupTableByRank(std::int32_t rows, std::int32_t cols,
+                                                const std::vector<std::int32_t>& groupTiles,
+                                                const std::atomic<bool>& stop);
+
+// The rank, in that form, of the group's tiles at home.
+std::size_t GroupHomeRank(std::int32_t rows, std::int32_t cols,
+                          const std::vector<std::int32_t>& groupTiles);
+
 // The rank of `count` distinct cells (in that order) among all ordered choices of
 // `count` of `cellCount` cells: digit k is how many cells below cells[k] are not among
 // the earlier ones, in base cellCount - k.

@@ -343,8 +343,8 @@ std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_
     }
     CPatternLayout layout = PatternLayout(rows, cols);
     tables->views = std::move(layout.views);
-    // Every table by rank first, the smallest form, then each spread out in turn. The
-    // rank takes the tiles last first, so the first tile is the lowest digit by cells.
+    // Every table by rank first (BuildGroupTableByRank), the smallest form, then each
+    // spread out in turn.
     // They come from the program's data where it has them for this size and layout;
     // without, the tables that follow the blank are built here only on the smaller
     // boards, where that takes a fraction of a second: larger ones get the tables that
@@ -359,9 +359,7 @@ std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_
     }
     if (tables->fromFile || rows * cols <= kBlankRegionBuiltAtUseMaxCells) {
         for (std::size_t g = 0; !tables->fromFile && g < layout.groups.size(); ++g) {
-            const std::vector<std::int32_t>& tiles = layout.groups[g];
-            byRank.push_back(BuildBlankRegionTable(
-                rows, cols, std::vector<std::int32_t>(tiles.rbegin(), tiles.rend()), stop));
+            byRank.push_back(BuildGroupTableByRank(rows, cols, layout.groups[g], stop));
             if (byRank.back().empty()) {
                 return nullptr;
             }

@@ -66,12 +66,6 @@ std::size_t TableLength(std::int32_t rows, std::int32_t cols,
     return PlacementCount(rows * cols, static_cast<std::int32_t>(tiles.size()));
 }
 
-// The rank of the group's tiles at home, as the table by rank has them (last first).
-std::size_t HomeRank(std::int32_t rows, std::int32_t cols, const std::vector<std::int32_t>& tiles) {
-    const std::vector<std::int32_t> reversed(tiles.rbegin(), tiles.rend());
-    return PlacementRank(reversed.data(), static_cast<std::int32_t>(reversed.size()), rows * cols);
-}
-
 } // namespace
 
 std::string PatternTableFileName(std::int32_t rows, std::int32_t cols) {
@@ -139,7 +133,7 @@ PatternFileStatus ReadPatternTables(std::istream& in, std::int32_t rows, std::in
             hash = Fnv1a(hash, table.data() + at, size);
         }
         // Every placement is reached from home, in fewer moves than the unreached mark.
-        if (table[HomeRank(rows, cols, tiles)] != 0 ||
+        if (table[GroupHomeRank(rows, cols, tiles)] != 0 ||
             std::find(table.begin(), table.end(), kUnreached) != table.end()) {
             return PatternFileStatus::Rejected;
         }
@@ -212,11 +206,8 @@ bool GeneratePatternTableFile(std::int32_t rows, std::int32_t cols, const std::s
     {
         std::vector<std::jthread> builders;
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            builders.emplace_back([&, g] {
-                byRank[g] = BuildBlankRegionTable(
-                    rows, cols, std::vector<std::int32_t>(groups[g].rbegin(), groups[g].rend()),
-                    never);
-            });
+            builders.emplace_back(
+                [&, g] { byRank[g] = BuildGroupTableByRank(rows, cols, groups[g], never); });
         }
     }
     const std::filesystem::path target(path);
