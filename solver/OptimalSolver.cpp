@@ -40,6 +40,10 @@ public:
                 }
             }
             m_neighbourCount[static_cast<std::size_t>(cell)] = n;
+            for (std::int32_t tile = 1; tile < m_count; ++tile) {
+                m_distance[static_cast<std::size_t>(tile)][static_cast<std::size_t>(cell)] =
+                    CellDistance(cell, tile, m_cols);
+            }
         }
         PrepareReads();
     }
@@ -104,20 +108,25 @@ private:
             }
         }
         for (std::size_t cell = 0; cell < static_cast<std::size_t>(m_count); ++cell) {
-            for (const CRead& read : m_reads[static_cast<std::size_t>(m_board[cell])]) {
+            const auto tile = static_cast<std::size_t>(m_board[cell]);
+            for (const CRead& read : m_reads[tile]) {
                 m_index[read.slot] += read.offset[cell];
             }
+            m_manhattan += m_distance[tile][cell];
         }
         for (std::size_t slot = 0; slot < m_tables.slots.size() && slot + 1 < m_index.size();
              ++slot) {
-            m_value[slot] = m_tables.slots[slot].table[m_index[slot]];
+            m_value[slot] = PackedEntry(m_tables.slots[slot].table, m_index[slot]);
             if (m_tables.slots[slot].view < Views) {
                 m_viewSum[m_tables.slots[slot].view] += m_value[slot];
             }
         }
     }
 
-    std::int32_t Bound() const { return *std::max_element(m_viewSum.begin(), m_viewSum.end()); }
+    // Every view reads each tile once, so each adds the Manhattan distance to its reads.
+    std::int32_t Bound() const {
+        return m_manhattan + 2 * *std::max_element(m_viewSum.begin(), m_viewSum.end());
+    }
 
     // The tile in `from` slides to `to`.
     void MoveTile(std::int32_t from, std::int32_t to) {
@@ -126,10 +135,12 @@ private:
             std::uint32_t& index = m_index[read.slot];
             index = index + read.offset[static_cast<std::size_t>(to)] -
                     read.offset[static_cast<std::size_t>(from)];
-            const std::int32_t value = read.table[index];
+            const std::int32_t value = PackedEntry(read.table, index);
             m_viewSum[read.view] += value - m_value[read.slot];
             m_value[read.slot] = value;
         }
+        m_manhattan += m_distance[tile][static_cast<std::size_t>(to)] -
+                       m_distance[tile][static_cast<std::size_t>(from)];
         m_board[static_cast<std::size_t>(to)] = static_cast<std::int32_t>(tile);
         m_board[static_cast<std::size_t>(from)] = 0;
     }
@@ -147,9 +158,10 @@ private:
             }
             const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(cell)]);
             for (const CRead& read : m_reads[tile]) {
-                __builtin_prefetch(read.table + m_index[read.slot] +
-                                   read.offset[static_cast<std::size_t>(blank)] -
-                                   read.offset[static_cast<std::size_t>(cell)]);
+                __builtin_prefetch(read.table + ((m_index[read.slot] +
+                                                  read.offset[static_cast<std::size_t>(blank)] -
+                                                  read.offset[static_cast<std::size_t>(cell)]) >>
+                                                 1));
             }
         }
 #else
@@ -164,12 +176,14 @@ private:
         const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(from)]);
         std::array<std::int32_t, Views> sums = m_viewSum;
         for (const CRead& read : m_reads[tile]) {
-            const std::int32_t value = read.table[static_cast<std::uint32_t>(
-                m_index[read.slot] + read.offset[static_cast<std::size_t>(to)] -
-                read.offset[static_cast<std::size_t>(from)])];
+            const std::int32_t value = PackedEntry(
+                read.table, m_index[read.slot] + read.offset[static_cast<std::size_t>(to)] -
+                                read.offset[static_cast<std::size_t>(from)]);
             sums[read.view] += value - m_value[read.slot];
         }
-        return *std::max_element(sums.begin(), sums.end());
+        return m_manhattan + m_distance[tile][static_cast<std::size_t>(to)] -
+               m_distance[tile][static_cast<std::size_t>(from)] +
+               2 * *std::max_element(sums.begin(), sums.end());
     }
 
     // Searches below a board within the bound. Each child's bound is looked at here,
@@ -233,6 +247,9 @@ private:
     std::array<std::uint32_t, kMaxViews * kOptimalMaxCells + 1> m_index{};
     std::array<std::int32_t, kMaxViews * kOptimalMaxCells + 1> m_value{};
     std::array<std::int32_t, Views> m_viewSum{};
+    // The board's Manhattan distance, and every tile's from each cell.
+    std::int32_t m_manhattan = 0;
+    std::array<std::array<std::int32_t, kOptimalMaxCells>, kOptimalMaxCells> m_distance{};
     std::vector<std::int32_t> m_path;
     std::int32_t m_nextBound = 0;
     std::uint64_t m_nodes = 0;

@@ -58,7 +58,7 @@ std::size_t BoardRank(const std::int32_t* cells, std::int32_t count) {
 std::size_t CPatternTables::Bytes() const {
     std::size_t bytes = exact.size();
     for (const CPatternGroup& group : groups) {
-        bytes += group.moves.size();
+        bytes += group.halfExcess.size();
     }
     return bytes;
 }
@@ -144,9 +144,9 @@ CPatternLayout PatternLayout(std::int32_t rows, std::int32_t cols) {
     return layout;
 }
 
-std::unique_ptr<CPatternGroup> BuildPatternGroup(std::int32_t rows, std::int32_t cols,
-                                                 const std::vector<std::int32_t>& tiles,
-                                                 const std::atomic<bool>& stop) {
+std::vector<std::uint8_t> BuildPatternGroup(std::int32_t rows, std::int32_t cols,
+                                            const std::vector<std::int32_t>& tiles,
+                                            const std::atomic<bool>& stop) {
     const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     const std::size_t digits = tiles.size();
     const std::size_t size = Power(cells, digits);
@@ -168,10 +168,8 @@ std::unique_ptr<CPatternGroup> BuildPatternGroup(std::int32_t rows, std::int32_t
         }
     }
 
-    auto group = std::make_unique<CPatternGroup>();
-    group->tiles = tiles;
-    group->moves.assign(size, kUnreached);
-    std::uint8_t* const moves = group->moves.data();
+    std::vector<std::uint8_t> table(size, kUnreached);
+    std::uint8_t* const moves = table.data();
     std::size_t goal = 0;
     for (std::size_t k = 0; k < digits; ++k) {
         goal += static_cast<std::size_t>(tiles[k]) * strides[k];
@@ -217,7 +215,7 @@ std::unique_ptr<CPatternGroup> BuildPatternGroup(std::int32_t rows, std::int32_t
                 }
             }
             if (block % 16 == 0 && stop.load(std::memory_order_relaxed)) {
-                return nullptr;
+                return {};
             }
             std::uint32_t highTaken = 0;
             bool clash = false;
@@ -264,7 +262,54 @@ std::unique_ptr<CPatternGroup> BuildPatternGroup(std::int32_t rows, std::int32_t
             break;
         }
     }
-    return group;
+    return table;
+}
+
+std::vector<std::uint8_t> PackPatternTable(const std::vector<std::uint8_t>& moves,
+                                           const std::vector<std::int32_t>& tiles,
+                                           std::int32_t cellCount, std::int32_t cols,
+                                           CPackCounts* counts) {
+    CPackCounts met;
+    std::vector<std::uint8_t> packed((moves.size() + 1) / 2, 0);
+    // The cells of the tiles counted up as digits, the lowest first, with their distance.
+    std::vector<std::int32_t> cell(tiles.size(), 0);
+    std::int32_t manhattan = 0;
+    for (const std::int32_t tile : tiles) {
+        manhattan += CellDistance(0, tile, cols);
+    }
+    for (std::size_t index = 0; index < moves.size(); ++index) {
+        if (index != 0) {
+            for (std::size_t k = 0; k < cell.size(); ++k) {
+                manhattan -= CellDistance(cell[k], tiles[k], cols);
+                cell[k] = cell[k] + 1 == cellCount ? 0 : cell[k] + 1;
+                manhattan += CellDistance(cell[k], tiles[k], cols);
+                if (cell[k] != 0) {
+                    break;
+                }
+            }
+        }
+        const std::int32_t entry = moves[index];
+        if (entry == kUnreached) {
+            continue;
+        }
+        std::int32_t half = 0;
+        if (entry < manhattan || (entry - manhattan) % 2 != 0) {
+            ++met.offParity;
+            half = std::max(0, entry - manhattan) / 2;
+        } else {
+            half = (entry - manhattan) / 2;
+        }
+        if (half > kMaxHalfExcess) {
+            ++met.saturated;
+            half = kMaxHalfExcess;
+        }
+        packed[index >> 1] =
+            static_cast<std::uint8_t>(packed[index >> 1] | half << ((index & 1) << 2));
+    }
+    if (counts != nullptr) {
+        *counts = met;
+    }
+    return packed;
 }
 
 namespace {
@@ -365,25 +410,25 @@ std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_
             }
         }
         for (std::size_t g = 0; g < byRank.size(); ++g) {
-            CPatternGroup group;
-            group.tiles = layout.groups[g];
-            group.moves = SpreadByCells(byRank[g], static_cast<std::int32_t>(group.tiles.size()),
-                                        rows * cols, stop);
-            if (group.moves.empty()) {
+            const std::vector<std::uint8_t> moves = SpreadByCells(
+                byRank[g], static_cast<std::int32_t>(layout.groups[g].size()), rows * cols, stop);
+            if (moves.empty()) {
                 return nullptr;
             }
             std::vector<std::uint8_t>().swap(byRank[g]);
-            tables->groups.push_back(std::move(group));
+            tables->groups.push_back(CPatternGroup{
+                layout.groups[g], PackPatternTable(moves, layout.groups[g], rows * cols, cols)});
         }
         PrepareReads(*tables);
         return tables;
     }
     for (const std::vector<std::int32_t>& tiles : layout.groups) {
-        std::unique_ptr<CPatternGroup> group = BuildPatternGroup(rows, cols, tiles, stop);
-        if (!group) {
+        const std::vector<std::uint8_t> moves = BuildPatternGroup(rows, cols, tiles, stop);
+        if (moves.empty()) {
             return nullptr;
         }
-        tables->groups.push_back(std::move(*group));
+        tables->groups.push_back(
+            CPatternGroup{tiles, PackPatternTable(moves, tiles, rows * cols, cols)});
     }
     PrepareReads(*tables);
     return tables;
@@ -397,7 +442,7 @@ std::size_t PlannedBytes(std::int32_t rows, std::int32_t cols) {
     }
     std::size_t bytes = 0;
     for (const std::vector<std::int32_t>& tiles : PatternLayout(rows, cols).groups) {
-        bytes += Power(static_cast<std::size_t>(cells), tiles.size());
+        bytes += (Power(static_cast<std::size_t>(cells), tiles.size()) + 1) / 2;
     }
     return bytes;
 }
@@ -436,7 +481,7 @@ void PrepareReads(CPatternTables& tables) {
         for (const CPatternLookup& lookup : tables.views[view]) {
             const CPatternGroup& group = tables.groups[static_cast<std::size_t>(lookup.group)];
             const std::size_t slot = tables.slots.size();
-            tables.slots.push_back(CPatternSlot{group.moves.data(), view});
+            tables.slots.push_back(CPatternSlot{group.halfExcess.data(), view});
             std::size_t stride = 1;
             for (const std::int32_t groupTile : group.tiles) {
                 // A mirrored read takes the mirror tile, at the mirror of its cell.

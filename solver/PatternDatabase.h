@@ -13,6 +13,11 @@
 // the group the k-th digit), so a move changes one digit and the index by a fixed step.
 // Placements with two tiles in one cell are never reached and keep kUnreached.
 //
+// The search keeps a table in half a byte an entry. Each counted move takes one tile of
+// the group one cell, so an entry is the Manhattan distance of the group's tiles plus an
+// even, non-negative excess: half the excess is kept (PackPatternTable), and the bound
+// of a view is the whole board's Manhattan distance plus twice the sum of its reads.
+//
 // The tables are built at first use by a breadth-first search backwards from the solved
 // placement, on the calling thread, and kept for later searches (see AcquirePatternTables).
 // On boards of up to 16 cells the tables count the moves the blank needs to reach the
@@ -30,8 +35,42 @@
 
 struct CPatternGroup {
     std::vector<std::int32_t> tiles; // digit k of an index is the cell of tiles[k]
-    std::vector<std::uint8_t> moves; // the table: fewest moves of the group's tiles
+    // The table: the fewest moves of the group's tiles less their Manhattan distance,
+    // halved, two entries a byte (PackedEntry).
+    std::vector<std::uint8_t> halfExcess;
 };
+
+// The largest half excess a packed entry holds: a larger one is kept as this, a smaller
+// value, so the bound stays a lower bound.
+constexpr std::uint8_t kMaxHalfExcess = 15;
+
+// Entry `index` of a packed table: the low half of a byte first.
+inline std::uint8_t PackedEntry(const std::uint8_t* table, std::size_t index) {
+    return static_cast<std::uint8_t>(table[index >> 1] >> ((index & 1) << 2) & 0xf);
+}
+
+// The Manhattan distance between two cells of a board `cols` wide.
+constexpr std::int32_t CellDistance(std::int32_t a, std::int32_t b, std::int32_t cols) {
+    const std::int32_t rows = a / cols - b / cols;
+    const std::int32_t columns = a % cols - b % cols;
+    return (rows < 0 ? -rows : rows) + (columns < 0 ? -columns : columns);
+}
+
+// What packing a table met: entries above the Manhattan distance by more than twice
+// kMaxHalfExcess, and entries below it or an odd number of moves above it (neither can
+// happen in a sound table; both are kept as the next lower value that fits).
+struct CPackCounts {
+    std::size_t saturated = 0;
+    std::size_t offParity = 0;
+};
+
+// The packed form of a group's table indexed by cells, one byte an entry (kUnreached
+// where two tiles share a cell, packed as nought), on a board `cols` wide of `cellCount`
+// cells.
+std::vector<std::uint8_t> PackPatternTable(const std::vector<std::uint8_t>& moves,
+                                           const std::vector<std::int32_t>& tiles,
+                                           std::int32_t cellCount, std::int32_t cols,
+                                           CPackCounts* counts = nullptr);
 
 // One table read for a bound. On a square board a table also serves the mirror image
 // about the main diagonal: tile m(t) (the tile whose home is the mirror of t's home) at
@@ -51,7 +90,7 @@ struct CPatternLayout {
 
 // One table read of a view, as the search keeps it up to date.
 struct CPatternSlot {
-    const std::uint8_t* table = nullptr;
+    const std::uint8_t* table = nullptr; // packed
     std::size_t view = 0;
 };
 
@@ -105,10 +144,11 @@ constexpr std::int32_t MirrorCell(std::int32_t cell, std::int32_t n) {
     return (cell % n) * n + cell / n;
 }
 
-// Builds the table of one group; null when `stop` became true first.
-std::unique_ptr<CPatternGroup> BuildPatternGroup(std::int32_t rows, std::int32_t cols,
-                                                 const std::vector<std::int32_t>& tiles,
-                                                 const std::atomic<bool>& stop);
+// Builds the table of one group, one byte an entry (the fewest moves, unpacked); empty
+// when `stop` became true first.
+std::vector<std::uint8_t> BuildPatternGroup(std::int32_t rows, std::int32_t cols,
+                                            const std::vector<std::int32_t>& tiles,
+                                            const std::atomic<bool>& stop);
 
 // The tables of a rows x cols board (2 <= rows, cols; rows * cols <= 25), built on the
 // calling thread if nobody has them yet, else shared. Safe from any thread: one thread

@@ -158,7 +158,7 @@ void ExpectSameTables(const CPatternTables& a, const CPatternTables& b) {
     ASSERT_EQ(a.groups.size(), b.groups.size());
     for (std::size_t g = 0; g < a.groups.size(); ++g) {
         EXPECT_EQ(a.groups[g].tiles, b.groups[g].tiles) << g;
-        EXPECT_TRUE(a.groups[g].moves == b.groups[g].moves) << "group " << g;
+        EXPECT_TRUE(a.groups[g].halfExcess == b.groups[g].halfExcess) << "group " << g;
     }
 }
 
@@ -190,8 +190,12 @@ TEST_F(PatternTableFile, LargerBoardsReadTheTablesThatFollowTheBlankOrBuildThePl
         const CPatternLayout layout = PatternLayout(shape.rows, shape.cols);
         ASSERT_EQ(built->groups.size(), layout.groups.size());
         for (std::size_t g = 0; g < layout.groups.size(); ++g) {
-            const auto plain = BuildPatternGroup(shape.rows, shape.cols, layout.groups[g], kNever);
-            EXPECT_TRUE(built->groups[g].moves == plain->moves) << "group " << g;
+            const std::vector<std::uint8_t> plain =
+                BuildPatternGroup(shape.rows, shape.cols, layout.groups[g], kNever);
+            EXPECT_TRUE(built->groups[g].halfExcess == PackPatternTable(plain, layout.groups[g],
+                                                                        shape.rows * shape.cols,
+                                                                        shape.cols))
+                << "group " << g;
         }
         const std::size_t length = Length(board, shape);
         Generated(shape);
@@ -201,12 +205,14 @@ TEST_F(PatternTableFile, LargerBoardsReadTheTablesThatFollowTheBlankOrBuildThePl
         ASSERT_EQ(loaded->groups.size(), built->groups.size());
         bool higher = false;
         for (std::size_t g = 0; g < built->groups.size(); ++g) {
-            const std::vector<std::uint8_t>& plain = built->groups[g].moves;
-            const std::vector<std::uint8_t>& following = loaded->groups[g].moves;
+            const std::vector<std::uint8_t>& plain = built->groups[g].halfExcess;
+            const std::vector<std::uint8_t>& following = loaded->groups[g].halfExcess;
             ASSERT_EQ(following.size(), plain.size());
-            for (std::size_t i = 0; i < plain.size(); ++i) {
-                ASSERT_GE(following[i], plain[i]) << "group " << g << ", entry " << i;
-                higher = higher || following[i] > plain[i];
+            for (std::size_t i = 0; i < 2 * plain.size(); ++i) {
+                const std::uint8_t a = PackedEntry(plain.data(), i);
+                const std::uint8_t b = PackedEntry(following.data(), i);
+                ASSERT_GE(b, a) << "group " << g << ", entry " << i;
+                higher = higher || b > a;
             }
         }
         EXPECT_TRUE(higher);
@@ -443,3 +449,111 @@ TEST(PatternTableBudget, IdleTablesAreLetGoBeforeTablesThatWouldPassItAreHad) {
 }
 
 } // namespace
+
+namespace {
+
+// The byte form of every table of a board's layout, as the search's index has them: read
+// from the build tree's file where `generated`, else built (following the blank where
+// the board takes such tables at first use, else ignoring it).
+std::vector<std::vector<std::uint8_t>> ByteTables(CShape shape, bool generated) {
+    const CPatternLayout layout = PatternLayout(shape.rows, shape.cols);
+    const std::int32_t cells = shape.rows * shape.cols;
+    std::vector<std::vector<std::uint8_t>> byRank;
+    if (generated) {
+        EXPECT_EQ(LoadPatternTables(shape.rows, shape.cols, layout.groups, kNever, byRank),
+                  PatternFileStatus::Loaded);
+    } else if (cells <= 16) {
+        for (const std::vector<std::int32_t>& tiles : layout.groups) {
+            byRank.push_back(BuildGroupTableByRank(shape.rows, shape.cols, tiles, kNever));
+        }
+    } else {
+        std::vector<std::vector<std::uint8_t>> tables;
+        for (const std::vector<std::int32_t>& tiles : layout.groups) {
+            tables.push_back(BuildPatternGroup(shape.rows, shape.cols, tiles, kNever));
+        }
+        return tables;
+    }
+    std::vector<std::vector<std::uint8_t>> tables;
+    for (std::size_t g = 0; g < byRank.size(); ++g) {
+        tables.push_back(SpreadByCells(
+            byRank[g], static_cast<std::int32_t>(layout.groups[g].size()), cells, kNever));
+    }
+    return tables;
+}
+
+} // namespace
+
+// A table packs with no loss where every entry is its tiles' Manhattan distance plus an
+// even excess of at most twice the largest half excess: each counted move takes one tile
+// one cell. So the bound, and every search, stays what it was with a byte an entry.
+TEST(PackedPatternTable, EveryTableOfEveryKindPacksWithoutLoss) {
+    struct CCase {
+        CShape shape;
+        bool generated;
+    };
+    std::vector<CCase> cases{{{3, 4}, false}, {{2, 6}, false}, {{2, 8}, false}, {{4, 5}, false}};
+#ifdef MOSAIQ_PATTERN_TABLE_DIR
+    SetPatternTableFolders({MOSAIQ_PATTERN_TABLE_DIR});
+    for (const CShape shape : {CShape{4, 4}, CShape{5, 5}}) {
+        if (std::filesystem::exists(std::filesystem::path(MOSAIQ_PATTERN_TABLE_DIR) /
+                                    PatternTableFileName(shape.rows, shape.cols))) {
+            cases.push_back({shape, true});
+        }
+    }
+#endif
+    for (const CCase& c : cases) {
+        const CPatternLayout layout = PatternLayout(c.shape.rows, c.shape.cols);
+        const std::vector<std::vector<std::uint8_t>> tables = ByteTables(c.shape, c.generated);
+        ASSERT_EQ(tables.size(), layout.groups.size());
+        for (std::size_t g = 0; g < tables.size(); ++g) {
+            CPackCounts counts;
+            const std::vector<std::uint8_t> packed = PackPatternTable(
+                tables[g], layout.groups[g], c.shape.rows * c.shape.cols, c.shape.cols, &counts);
+            EXPECT_EQ(counts.offParity, 0U) << c.shape.rows << " x " << c.shape.cols << " " << g;
+            EXPECT_EQ(counts.saturated, 0U) << c.shape.rows << " x " << c.shape.cols << " " << g;
+            // Every entry decodes back, or a spread sample of a large table's.
+            const std::size_t step = tables[g].size() > (std::size_t{1} << 20) ? 101 : 1;
+            for (std::size_t i = 0; i < tables[g].size(); i += step) {
+                if (tables[g][i] != kUnreached) {
+                    // The entry's tiles' distance comes back from the packed value.
+                    std::int32_t manhattan = 0;
+                    std::size_t digits = i;
+                    for (const std::int32_t tile : layout.groups[g]) {
+                        const auto cell = static_cast<std::int32_t>(
+                            digits % static_cast<std::size_t>(c.shape.rows * c.shape.cols));
+                        digits /= static_cast<std::size_t>(c.shape.rows * c.shape.cols);
+                        manhattan += CellDistance(cell, tile, c.shape.cols);
+                    }
+                    ASSERT_EQ(manhattan + 2 * PackedEntry(packed.data(), i), tables[g][i])
+                        << c.shape.rows << " x " << c.shape.cols << " group " << g << " entry "
+                        << i;
+                }
+            }
+        }
+    }
+}
+
+// Entries no sound table has still pack to a lower bound: one above the largest half
+// excess to that, an odd excess to the even one below, one below the distance to it.
+TEST(PackedPatternTable, EntriesThatDoNotFitPackToTheNextLowerValue) {
+    // One tile, home in cell 1 of a 2 x 2 board: its distance from cells 0 .. 3.
+    const std::vector<std::int32_t> tiles{1};
+    struct CCase {
+        std::vector<std::uint8_t> moves;
+        std::vector<std::uint8_t> packed;
+        std::size_t saturated;
+        std::size_t offParity;
+    };
+    const CCase cases[] = {
+        {{1, 0, 2, 1}, {0x00, 0x00}, 0, 0},
+        {{5, 6, 2, 33}, {0x32, 0xf0}, 1, 0},
+        {{2, 1, 0, 255}, {0x00, 0x00}, 0, 3},
+        {{3, 0, 4}, {0x01, 0x01}, 0, 0},
+    };
+    for (const CCase& c : cases) {
+        CPackCounts counts;
+        EXPECT_EQ(PackPatternTable(c.moves, tiles, 4, 2, &counts), c.packed);
+        EXPECT_EQ(counts.saturated, c.saturated);
+        EXPECT_EQ(counts.offParity, c.offParity);
+    }
+}
