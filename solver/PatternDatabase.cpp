@@ -268,43 +268,57 @@ std::vector<std::uint8_t> BuildPatternGroup(std::int32_t rows, std::int32_t cols
 std::vector<std::uint8_t> PackPatternTable(const std::vector<std::uint8_t>& moves,
                                            const std::vector<std::int32_t>& tiles,
                                            std::int32_t cellCount, std::int32_t cols,
-                                           CPackCounts* counts) {
+                                           const std::atomic<bool>& stop, CPackCounts* counts) {
+    const auto cells = static_cast<std::size_t>(cellCount);
+    const std::size_t digits = tiles.size();
+    std::vector<std::int32_t> distance(digits * cells); // of tile k from each cell
+    for (std::size_t k = 0; k < digits; ++k) {
+        for (std::size_t cell = 0; cell < cells; ++cell) {
+            distance[k * cells + cell] =
+                CellDistance(static_cast<std::int32_t>(cell), tiles[k], cols);
+        }
+    }
+    // The table goes by blocks of the lowest digit, the higher ones counted up block by
+    // block with the distance of their tiles.
+    std::vector<std::size_t> high(digits, 0);
+    std::int32_t highDistance = 0;
+    for (std::size_t k = 1; k < digits; ++k) {
+        highDistance += distance[k * cells];
+    }
     CPackCounts met;
     std::vector<std::uint8_t> packed((moves.size() + 1) / 2, 0);
-    // The cells of the tiles counted up as digits, the lowest first, with their distance.
-    std::vector<std::int32_t> cell(tiles.size(), 0);
-    std::int32_t manhattan = 0;
-    for (const std::int32_t tile : tiles) {
-        manhattan += CellDistance(0, tile, cols);
-    }
-    for (std::size_t index = 0; index < moves.size(); ++index) {
-        if (index != 0) {
-            for (std::size_t k = 0; k < cell.size(); ++k) {
-                manhattan -= CellDistance(cell[k], tiles[k], cols);
-                cell[k] = cell[k] + 1 == cellCount ? 0 : cell[k] + 1;
-                manhattan += CellDistance(cell[k], tiles[k], cols);
-                if (cell[k] != 0) {
+    for (std::size_t base = 0; base < moves.size(); base += cells) {
+        if (base != 0) {
+            for (std::size_t k = 1; k < digits; ++k) {
+                highDistance -= distance[k * cells + high[k]];
+                high[k] = high[k] + 1 == cells ? 0 : high[k] + 1;
+                highDistance += distance[k * cells + high[k]];
+                if (high[k] != 0) {
                     break;
                 }
             }
         }
-        const std::int32_t entry = moves[index];
-        if (entry == kUnreached) {
-            continue;
+        if (base % (cells * 4096) == 0 && stop.load(std::memory_order_relaxed)) {
+            return {};
         }
-        std::int32_t half = 0;
-        if (entry < manhattan || (entry - manhattan) % 2 != 0) {
-            ++met.offParity;
-            half = std::max(0, entry - manhattan) / 2;
-        } else {
-            half = (entry - manhattan) / 2;
+        const std::size_t end = std::min(moves.size(), base + cells);
+        for (std::size_t index = base; index < end; ++index) {
+            const std::int32_t entry = moves[index];
+            if (entry == kUnreached) {
+                continue;
+            }
+            const std::int32_t excess = entry - highDistance - distance[index - base];
+            if (excess < 0 || excess % 2 != 0) {
+                ++met.offParity;
+            }
+            std::int32_t half = std::max(0, excess) / 2;
+            if (half > kMaxHalfExcess) {
+                ++met.saturated;
+                half = kMaxHalfExcess;
+            }
+            packed[index >> 1] =
+                static_cast<std::uint8_t>(packed[index >> 1] | half << ((index & 1) << 2));
         }
-        if (half > kMaxHalfExcess) {
-            ++met.saturated;
-            half = kMaxHalfExcess;
-        }
-        packed[index >> 1] =
-            static_cast<std::uint8_t>(packed[index >> 1] | half << ((index & 1) << 2));
     }
     if (counts != nullptr) {
         *counts = met;
@@ -378,6 +392,18 @@ bool BuildExactTable(CPatternTables& tables, const std::atomic<bool>& stop) {
     return true;
 }
 
+// Adds a group's table, packed from its byte form; false when `stop` became true first.
+bool AddPackedGroup(CPatternTables& tables, const std::vector<std::int32_t>& tiles,
+                    const std::vector<std::uint8_t>& moves, const std::atomic<bool>& stop) {
+    std::vector<std::uint8_t> packed =
+        PackPatternTable(moves, tiles, tables.rows * tables.cols, tables.cols, stop);
+    if (packed.empty()) {
+        return false;
+    }
+    tables.groups.push_back(CPatternGroup{tiles, std::move(packed)});
+    return true;
+}
+
 std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_t cols,
                                                   const std::atomic<bool>& stop) {
     auto tables = std::make_shared<CPatternTables>();
@@ -416,19 +442,18 @@ std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_
                 return nullptr;
             }
             std::vector<std::uint8_t>().swap(byRank[g]);
-            tables->groups.push_back(CPatternGroup{
-                layout.groups[g], PackPatternTable(moves, layout.groups[g], rows * cols, cols)});
+            if (!AddPackedGroup(*tables, layout.groups[g], moves, stop)) {
+                return nullptr;
+            }
         }
         PrepareReads(*tables);
         return tables;
     }
     for (const std::vector<std::int32_t>& tiles : layout.groups) {
         const std::vector<std::uint8_t> moves = BuildPatternGroup(rows, cols, tiles, stop);
-        if (moves.empty()) {
+        if (moves.empty() || !AddPackedGroup(*tables, tiles, moves, stop)) {
             return nullptr;
         }
-        tables->groups.push_back(
-            CPatternGroup{tiles, PackPatternTable(moves, tiles, rows * cols, cols)});
     }
     PrepareReads(*tables);
     return tables;

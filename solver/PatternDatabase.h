@@ -66,10 +66,11 @@ struct CPackCounts {
 
 // The packed form of a group's table indexed by cells, one byte an entry (kUnreached
 // where two tiles share a cell, packed as nought), on a board `cols` wide of `cellCount`
-// cells.
+// cells; empty when `stop` became true first.
 std::vector<std::uint8_t> PackPatternTable(const std::vector<std::uint8_t>& moves,
                                            const std::vector<std::int32_t>& tiles,
                                            std::int32_t cellCount, std::int32_t cols,
+                                           const std::atomic<bool>& stop,
                                            CPackCounts* counts = nullptr);
 
 // One table read for a bound. On a square board a table also serves the mirror image

@@ -194,7 +194,7 @@ TEST_F(PatternTableFile, LargerBoardsReadTheTablesThatFollowTheBlankOrBuildThePl
                 BuildPatternGroup(shape.rows, shape.cols, layout.groups[g], kNever);
             EXPECT_TRUE(built->groups[g].halfExcess == PackPatternTable(plain, layout.groups[g],
                                                                         shape.rows * shape.cols,
-                                                                        shape.cols))
+                                                                        shape.cols, kNever))
                 << "group " << g;
         }
         const std::size_t length = Length(board, shape);
@@ -507,8 +507,9 @@ TEST(PackedPatternTable, EveryTableOfEveryKindPacksWithoutLoss) {
         ASSERT_EQ(tables.size(), layout.groups.size());
         for (std::size_t g = 0; g < tables.size(); ++g) {
             CPackCounts counts;
-            const std::vector<std::uint8_t> packed = PackPatternTable(
-                tables[g], layout.groups[g], c.shape.rows * c.shape.cols, c.shape.cols, &counts);
+            const std::vector<std::uint8_t> packed =
+                PackPatternTable(tables[g], layout.groups[g], c.shape.rows * c.shape.cols,
+                                 c.shape.cols, kNever, &counts);
             EXPECT_EQ(counts.offParity, 0U) << c.shape.rows << " x " << c.shape.cols << " " << g;
             EXPECT_EQ(counts.saturated, 0U) << c.shape.rows << " x " << c.shape.cols << " " << g;
             // Every entry decodes back, or a spread sample of a large table's.
@@ -552,7 +553,7 @@ TEST(PackedPatternTable, EntriesThatDoNotFitPackToTheNextLowerValue) {
     };
     for (const CCase& c : cases) {
         CPackCounts counts;
-        EXPECT_EQ(PackPatternTable(c.moves, tiles, 4, 2, &counts), c.packed);
+        EXPECT_EQ(PackPatternTable(c.moves, tiles, 4, 2, kNever, &counts), c.packed);
         EXPECT_EQ(counts.saturated, c.saturated);
         EXPECT_EQ(counts.offParity, c.offParity);
     }
