@@ -171,19 +171,28 @@ private:
     }
 
     // The bound of the board after the tile in `from` slides to `to`, from the entries
-    // asked for by PrefetchChildren.
-    std::int32_t ChildBound(std::int32_t from, std::int32_t to) const {
+    // asked for by PrefetchChildren; or, once the first two views put it above `limit`,
+    // the bound they give, and the other views' tables are not read.
+    std::int32_t ChildBound(std::int32_t from, std::int32_t to, std::int32_t limit) const {
         const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(from)]);
+        const std::int32_t manhattan = m_manhattan +
+                                       m_distance[tile][static_cast<std::size_t>(to)] -
+                                       m_distance[tile][static_cast<std::size_t>(from)];
         std::array<std::int32_t, Views> sums = m_viewSum;
-        for (const CRead& read : m_reads[tile]) {
+        for (std::size_t r = 0; r < Views; ++r) {
+            const CRead& read = m_reads[tile][r];
             const std::int32_t value = PackedEntry(
                 read.table, m_index[read.slot] + read.offset[static_cast<std::size_t>(to)] -
                                 read.offset[static_cast<std::size_t>(from)]);
             sums[read.view] += value - m_value[read.slot];
+            if (r == 1 && Views > 2) {
+                const std::int32_t first = manhattan + 2 * std::max(sums[0], sums[1]);
+                if (first > limit) {
+                    return first;
+                }
+            }
         }
-        return m_manhattan + m_distance[tile][static_cast<std::size_t>(to)] -
-               m_distance[tile][static_cast<std::size_t>(from)] +
-               2 * *std::max_element(sums.begin(), sums.end());
+        return manhattan + 2 * *std::max_element(sums.begin(), sums.end());
     }
 
     // Searches below a board within the bound. Each child's bound is looked at here,
@@ -201,7 +210,7 @@ private:
                 m_stopped = true;
                 return false;
             }
-            const std::int32_t estimate = ChildBound(cell, blank);
+            const std::int32_t estimate = ChildBound(cell, blank, bound - cost - 1);
             if (cost + 1 + estimate > bound) {
                 m_nextBound = std::min(m_nextBound, cost + 1 + estimate);
                 continue;

@@ -27,11 +27,12 @@ std::size_t Power(std::size_t base, std::size_t exponent) {
     return result;
 }
 
-// Every read of every table straight, and the same reads on the mirrored board as a
-// second view where the board is square.
-std::vector<std::vector<CPatternLookup>> DirectAndReflectedViews(std::size_t groups, bool square) {
+// Every read of the tables of `groups` groups from `first` on straight, and the same reads
+// on the mirrored board as a second view where the board is square.
+std::vector<std::vector<CPatternLookup>> DirectAndReflectedViews(std::size_t groups, bool square,
+                                                                 std::size_t first = 0) {
     std::vector<std::vector<CPatternLookup>> views(square ? 2 : 1);
-    for (std::size_t g = 0; g < groups; ++g) {
+    for (std::size_t g = first; g < first + groups; ++g) {
         views[0].push_back({static_cast<std::int32_t>(g), false});
         if (square) {
             views[1].push_back({static_cast<std::int32_t>(g), true});
@@ -66,28 +67,35 @@ std::size_t CPatternTables::Bytes() const {
 CPatternLayout PatternLayout(std::int32_t rows, std::int32_t cols) {
     CPatternLayout layout;
     if (rows == 5 && cols == 5) {
-        // Four groups of five and one of four, read straight and mirrored:
-        //     . 1 2 2 5
-        //     1 1 2 2 5
-        //     1 1 2 3 3
-        //     4 4 4 3 3
-        //     4 4 5 5 3
+        // Two splits into four groups of five and one of four, each read straight and
+        // mirrored: four views, the first split's two read first.
+        //     . 1 2 2 5      . a a a b
+        //     1 1 2 2 5      c a a b b
+        //     1 1 2 3 3      c c d b b
+        //     4 4 4 3 3      c d d e e
+        //     4 4 5 5 3      c d d e e
         // Hill climbing over splits into connected groups of five, scored by the average
         // first bound over the first 1000 shuffle seeds, gave a few candidates, searched
-        // with tables that follow the blank: this one searched the fewest boards on those
-        // seeds, 1.62 G (median 2.8 ms, 99th percentile 1.79 s, worst 11.1 s), where
-        // {2, 3, 7, 8, 13} {5, 6, 10, 11, 12} {14, 18, 19, 23, 24} {15, 16, 20, 21, 22}
-        // {1, 4, 9, 17}, the best split for the tables that ignore the blank, searched
-        // 2.57 G. With the tables that ignore the blank (when the generated ones are
-        // missing) it searches 8.14 G against that split's 7.72 G, within 5 %, so one
-        // split serves both kinds; and {1, 2, 3, 7, 8} {4, 9, 13, 14, 19} with their
-        // mirror images and the diagonal, in half the memory, searched 81.0 G.
-        layout.groups = {{1, 5, 6, 10, 11},
-                         {2, 3, 7, 8, 12},
-                         {13, 14, 18, 19, 24},
-                         {15, 16, 17, 20, 21},
-                         {4, 9, 22, 23}};
-        layout.views = DirectAndReflectedViews(layout.groups.size(), true);
+        // with tables that follow the blank: the first split searched the fewest boards on
+        // those seeds, 1.62 G, where {2, 3, 7, 8, 13} {5, 6, 10, 11, 12}
+        // {14, 18, 19, 23, 24} {15, 16, 20, 21, 22} {1, 4, 9, 17}, the best split for the
+        // tables that ignore the blank, searched 2.57 G. With the tables that ignore the
+        // blank (when the generated ones are missing) it searches 8.14 G against that
+        // split's 7.72 G, within 5 %, so one split serves both kinds; and
+        // {1, 2, 3, 7, 8} {4, 9, 13, 14, 19} with their mirror images and the diagonal,
+        // in half the memory, searched 81.0 G.
+        // The second split, whose groups cross the first one's, takes that to 0.71 G;
+        // that other split as the second searched 0.90 G, the rows (and so the columns)
+        // 0.94 G, and {1, 2, 5, 6, 7} {3, 4, 8, 9, 14} {10, 11, 15, 16, 20}
+        // {12, 13, 17, 18, 19} {21, 22, 23, 24} 0.72 G.
+        layout.groups = {{1, 5, 6, 10, 11},    {2, 3, 7, 8, 12},    {13, 14, 18, 19, 24},
+                         {15, 16, 17, 20, 21}, {4, 9, 22, 23},      {1, 2, 3, 6, 7},
+                         {4, 8, 9, 13, 14},    {5, 10, 11, 15, 20}, {12, 16, 17, 21, 22},
+                         {18, 19, 23, 24}};
+        layout.views = DirectAndReflectedViews(5, true);
+        for (std::vector<CPatternLookup>& view : DirectAndReflectedViews(5, true, 5)) {
+            layout.views.push_back(std::move(view));
+        }
         return layout;
     }
     if (rows == 4 && cols == 4) {
