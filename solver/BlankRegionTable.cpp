@@ -229,6 +229,15 @@ void Spread(const std::uint8_t*& byRank, std::uint8_t* byCells, std::int32_t til
         return;
     }
     stride /= static_cast<std::size_t>(cellCount);
+    if (tile + 1 == tileCount) {
+        // The lowest digit: its free cells in a row, with no call for each.
+        for (std::int32_t cell = 0; cell < cellCount; ++cell) {
+            if ((taken >> cell & 1) == 0) {
+                byCells[index + static_cast<std::size_t>(cell)] = *byRank++;
+            }
+        }
+        return;
+    }
     for (std::int32_t cell = 0; cell < cellCount; ++cell) {
         if ((taken >> cell & 1) == 0) {
             Spread(byRank, byCells, tile + 1, tileCount, cellCount,
