@@ -7,28 +7,30 @@
 // undoing the move just made, with the bound of additive pattern databases
 // (solver/PatternDatabase.h): the fewest moves each disjoint group of tiles needs on its
 // own, summed; on square boards also read on the board mirrored about its main diagonal,
-// the larger sum taken. The tables follow the blank (solver/BlankRegionTable.h), which
-// makes the bound markedly higher: on boards of up to 16 cells always, on larger ones
-// where the program's data has them (5 x 5). The bound never
-// exceeds the true distance, so the first solution found at the smallest feasible depth
-// is a shortest one. Boards of at most 9 cells have the distance of every board in a
-// table instead and simply follow it.
+// the larger sum taken, and on 5 x 5 boards the same for a second split of the tiles
+// (four views, the bound their largest; a child's last two are read only when the first
+// two leave it within the iteration's bound). The tables follow the blank
+// (solver/BlankRegionTable.h), which makes the bound markedly higher: on boards of up to
+// 16 cells always, on larger ones where the program's data has them (5 x 5). The bound
+// never exceeds the true distance, so the first solution found at the smallest feasible
+// depth is a shortest one. Boards of at most 9 cells have the distance of every board in
+// a table instead and simply follow it.
 //
 // The tables of a board size are had at the first search of that size, on the calling
-// thread, and that time is part of the first search. Those of 4 x 4 (32 MiB) are
-// generated when the program is built and read from its data folder in 0.2 s, or built
+// thread, and that time is part of the first search. Those of 4 x 4 (16 MiB) are
+// generated when the program is built and read from its data folder in 0.3 s, or built
 // in about 10 s where the file is missing or not right (solver/PatternTableFile.h);
-// those of 5 x 5 (38 MiB) are generated and read in the same way, in about 0.4 s, or
+// those of 5 x 5 (38 MiB) are generated and read in the same way, in about 0.7 s, or
 // where the file is missing or not right the tables that ignore the blank are built
-// instead, in about 4 s (the ones that follow it would take 20 s); those of 3 x 3 in
+// instead, in about 9 s (the ones that follow it would take 40 s); those of 3 x 3 in
 // under 0.1 s, on one core of the machine they were measured on. They are kept for
-// later searches, in up to 64 MiB: the 4 x 4 and 5 x 5 tables do not fit in that
-// together, so before one size's tables are had, the other's are let go unless a search
-// holds them. Nothing is read or built before.
+// later searches, in up to 64 MiB, both sizes together; where a size's tables would
+// pass that, the others are let go first unless a search holds them. Nothing is read
+// or built before.
 //
 // With the generated tables most of the game's 5 x 5 boards are solved in a few
-// milliseconds, one in a hundred in up to about 2 s and a rare one in over 10 s; the
-// 4 x 4 ones in well under 1 s.
+// milliseconds, one in a hundred in up to about 1 s and the slowest of the first 1000
+// shuffle seeds in under 5 s; the 4 x 4 ones in well under 1 s.
 // Searches may run on several threads at once; they share the tables.
 
 #include "solver/SolverPath.h"
