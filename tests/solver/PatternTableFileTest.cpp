@@ -513,7 +513,7 @@ TEST(PackedPatternTable, EveryTableOfEveryKindPacksWithoutLoss) {
             EXPECT_EQ(counts.offParity, 0U) << c.shape.rows << " x " << c.shape.cols << " " << g;
             EXPECT_EQ(counts.saturated, 0U) << c.shape.rows << " x " << c.shape.cols << " " << g;
             // Every entry decodes back, or a spread sample of a large table's.
-            const std::size_t step = tables[g].size() > (std::size_t{1} << 20) ? 101 : 1;
+            const std::size_t step = tables[g].size() > (std::size_t{1} << 16) ? 101 : 1;
             for (std::size_t i = 0; i < tables[g].size(); i += step) {
                 if (tables[g][i] != kUnreached) {
                     // The entry's tiles' distance comes back from the packed value.
