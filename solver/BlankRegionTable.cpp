@@ -247,6 +247,63 @@ void Spread(const std::uint8_t*& byRank, std::uint8_t* byCells, std::int32_t til
     }
 }
 
+// The same walk with each placement's index by cells and the Manhattan distance of its
+// tiles (distance[tile * cellCount + cell]) handed to `visit`, in rank order.
+template <typename Visit>
+void Walk(Visit& visit, const std::int32_t* distance, std::int32_t tile, std::int32_t tileCount,
+          std::int32_t cellCount, std::uint32_t taken, std::size_t index, std::size_t stride,
+          std::int32_t sum) {
+    stride /= static_cast<std::size_t>(cellCount);
+    const std::int32_t* const own = distance + static_cast<std::ptrdiff_t>(tile) * cellCount;
+    for (std::int32_t cell = 0; cell < cellCount; ++cell) {
+        if ((taken >> cell & 1) != 0) {
+            continue;
+        }
+        const std::size_t at = index + static_cast<std::size_t>(cell) * stride;
+        if (tile + 1 == tileCount) {
+            visit(at, sum + own[cell]);
+        } else {
+            Walk(visit, distance, tile + 1, tileCount, cellCount, taken | std::uint32_t{1} << cell,
+                 at, stride, sum + own[cell]);
+        }
+    }
+}
+
+// Walks every placement of the tiles of a rank (`rankTiles`, the first the highest digit
+// by cells) on a board `cols` wide of `cellCount` cells; false when `stop` became true
+// first.
+template <typename Visit>
+bool WalkByRank(const std::vector<std::int32_t>& rankTiles, std::int32_t cellCount,
+                std::int32_t cols, const std::atomic<bool>& stop, Visit visit) {
+    const auto tileCount = static_cast<std::int32_t>(rankTiles.size());
+    std::vector<std::int32_t> distance(rankTiles.size() * static_cast<std::size_t>(cellCount));
+    for (std::size_t k = 0; k < rankTiles.size(); ++k) {
+        for (std::int32_t cell = 0; cell < cellCount; ++cell) {
+            distance[k * static_cast<std::size_t>(cellCount) + static_cast<std::size_t>(cell)] =
+                cols == 0 ? 0 : CellDistance(cell, rankTiles[k], cols);
+        }
+    }
+    std::size_t size = 1;
+    for (std::int32_t k = 0; k < tileCount; ++k) {
+        size *= static_cast<std::size_t>(cellCount);
+    }
+    const std::size_t stride = size / static_cast<std::size_t>(cellCount);
+    for (std::int32_t cell = 0; cell < cellCount; ++cell) {
+        if (stop.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        const std::size_t at = static_cast<std::size_t>(cell) * stride;
+        const std::int32_t own = distance[static_cast<std::size_t>(cell)];
+        if (tileCount == 1) {
+            visit(at, own);
+        } else {
+            Walk(visit, distance.data(), 1, tileCount, cellCount, std::uint32_t{1} << cell, at,
+                 stride, own);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -324,6 +381,52 @@ std::vector<std::uint8_t> SpreadByCells(const std::vector<std::uint8_t>& byRank,
         Spread(next, byCells.data(), 1, tileCount, cellCount, std::uint32_t{1} << cell,
                static_cast<std::size_t>(cell) * (size / static_cast<std::size_t>(cellCount)),
                size / static_cast<std::size_t>(cellCount));
+    }
+    return byCells;
+}
+
+std::vector<std::uint8_t> PackByRank(const std::vector<std::uint8_t>& byRank,
+                                     const std::vector<std::int32_t>& groupTiles, std::int32_t rows,
+                                     std::int32_t cols, CPackCounts* counts) {
+    CPackCounts met;
+    std::vector<std::uint8_t> packed((byRank.size() + 1) / 2, 0);
+    std::size_t rank = 0;
+    const std::atomic<bool> never{false};
+    WalkByRank(std::vector<std::int32_t>(groupTiles.rbegin(), groupTiles.rend()), rows * cols, cols,
+               never, [&](std::size_t, std::int32_t manhattan) {
+                   const std::int32_t excess = byRank[rank] - manhattan;
+                   met.offParity += excess < 0 || excess % 2 != 0 ? 1 : 0;
+                   met.saturated += excess / 2 > kMaxHalfExcess ? 1 : 0;
+                   const std::int32_t half =
+                       std::clamp<std::int32_t>(excess >> 1, 0, kMaxHalfExcess);
+                   packed[rank >> 1] =
+                       static_cast<std::uint8_t>(packed[rank >> 1] | half << ((rank & 1) << 2));
+                   ++rank;
+               });
+    if (counts != nullptr) {
+        *counts = met;
+    }
+    return packed;
+}
+
+std::vector<std::uint8_t> SpreadPackedByCells(const std::vector<std::uint8_t>& packedByRank,
+                                              std::int32_t tileCount, std::int32_t cellCount,
+                                              const std::atomic<bool>& stop) {
+    std::size_t size = 1;
+    for (std::int32_t k = 0; k < tileCount; ++k) {
+        size *= static_cast<std::size_t>(cellCount);
+    }
+    std::vector<std::uint8_t> byCells((size + 1) / 2, 0);
+    std::size_t rank = 0;
+    const bool walked =
+        WalkByRank(std::vector<std::int32_t>(static_cast<std::size_t>(tileCount), 0), cellCount, 0,
+                   stop, [&](std::size_t index, std::int32_t) {
+                       const std::uint8_t half = PackedEntry(packedByRank.data(), rank++);
+                       byCells[index >> 1] = static_cast<std::uint8_t>(byCells[index >> 1] |
+                                                                       half << ((index & 1) << 2));
+                   });
+    if (!walked) {
+        return {};
     }
     return byCells;
 }

@@ -56,3 +56,16 @@ std::size_t PlacementRank(const std::int32_t* cells, std::int32_t count, std::in
 std::vector<std::uint8_t> SpreadByCells(const std::vector<std::uint8_t>& byRank,
                                         std::int32_t tileCount, std::int32_t cellCount,
                                         const std::atomic<bool>& stop);
+
+// The packed form (PackedEntry) of a group's table by rank (BuildGroupTableByRank's), as
+// PackPatternTable packs the table by cells; with what the packing met where `counts`.
+std::vector<std::uint8_t> PackByRank(const std::vector<std::uint8_t>& byRank,
+                                     const std::vector<std::int32_t>& groupTiles, std::int32_t rows,
+                                     std::int32_t cols, CPackCounts* counts = nullptr);
+
+// A packed table by rank spread to the search's index as SpreadByCells spreads one of a
+// byte an entry, packed the same way (placements with two tiles in one cell nought);
+// empty when `stop` became true first.
+std::vector<std::uint8_t> SpreadPackedByCells(const std::vector<std::uint8_t>& packedByRank,
+                                              std::int32_t tileCount, std::int32_t cellCount,
+                                              const std::atomic<bool>& stop);

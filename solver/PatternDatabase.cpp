@@ -417,8 +417,8 @@ std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_
     }
     CPatternLayout layout = PatternLayout(rows, cols);
     tables->views = std::move(layout.views);
-    // Every table by rank first (BuildGroupTableByRank), the smallest form, then each
-    // spread out in turn.
+    // Every table by rank first (BuildGroupTableByRank, packed by PackByRank), the
+    // smallest form, then each spread out in turn.
     // They come from the program's data where it has them for this size and layout;
     // without, the tables that follow the blank are built here only on the smaller
     // boards, where that takes a fraction of a second: larger ones get the tables that
@@ -433,21 +433,21 @@ std::shared_ptr<const CPatternTables> BuildTables(std::int32_t rows, std::int32_
     }
     if (tables->fromFile || rows * cols <= kBlankRegionBuiltAtUseMaxCells) {
         for (std::size_t g = 0; !tables->fromFile && g < layout.groups.size(); ++g) {
-            byRank.push_back(BuildGroupTableByRank(rows, cols, layout.groups[g], stop));
-            if (byRank.back().empty()) {
-                return nullptr;
-            }
-        }
-        for (std::size_t g = 0; g < byRank.size(); ++g) {
-            const std::vector<std::uint8_t> moves = SpreadByCells(
-                byRank[g], static_cast<std::int32_t>(layout.groups[g].size()), rows * cols, stop);
+            const std::vector<std::uint8_t> moves =
+                BuildGroupTableByRank(rows, cols, layout.groups[g], stop);
             if (moves.empty()) {
                 return nullptr;
             }
-            std::vector<std::uint8_t>().swap(byRank[g]);
-            if (!AddPackedGroup(*tables, layout.groups[g], moves, stop)) {
+            byRank.push_back(PackByRank(moves, layout.groups[g], rows, cols));
+        }
+        for (std::size_t g = 0; g < byRank.size(); ++g) {
+            std::vector<std::uint8_t> packed = SpreadPackedByCells(
+                byRank[g], static_cast<std::int32_t>(layout.groups[g].size()), rows * cols, stop);
+            if (packed.empty()) {
                 return nullptr;
             }
+            std::vector<std::uint8_t>().swap(byRank[g]);
+            tables->groups.push_back(CPatternGroup{layout.groups[g], std::move(packed)});
         }
         PrepareReads(*tables);
         return tables;

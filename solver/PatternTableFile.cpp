@@ -61,9 +61,10 @@ bool Expect(std::istream& in, std::uint64_t expected, std::size_t bytes) {
     return GetLittle(in, value, bytes) && value == expected;
 }
 
+// In bytes, two entries a byte.
 std::size_t TableLength(std::int32_t rows, std::int32_t cols,
                         const std::vector<std::int32_t>& tiles) {
-    return PlacementCount(rows * cols, static_cast<std::int32_t>(tiles.size()));
+    return (PlacementCount(rows * cols, static_cast<std::int32_t>(tiles.size())) + 1) / 2;
 }
 
 } // namespace
@@ -132,9 +133,12 @@ PatternFileStatus ReadPatternTables(std::istream& in, std::int32_t rows, std::in
             }
             hash = Fnv1a(hash, table.data() + at, size);
         }
-        // Every placement is reached from home, in fewer moves than the unreached mark.
-        if (table[GroupHomeRank(rows, cols, tiles)] != 0 ||
-            std::find(table.begin(), table.end(), kUnreached) != table.end()) {
+        // The tiles at home need no move, and an odd count of entries leaves the last
+        // half byte nought.
+        const std::size_t placements =
+            PlacementCount(rows * cols, static_cast<std::int32_t>(tiles.size()));
+        if (PackedEntry(table.data(), GroupHomeRank(rows, cols, tiles)) != 0 ||
+            (placements % 2 != 0 && PackedEntry(table.data(), placements) != 0)) {
             return PatternFileStatus::Rejected;
         }
     }
@@ -203,11 +207,26 @@ bool GeneratePatternTableFile(std::int32_t rows, std::int32_t cols, const std::s
     const std::vector<std::vector<std::int32_t>> groups = PatternLayout(rows, cols).groups;
     const std::atomic<bool> never{false};
     std::vector<std::vector<std::uint8_t>> byRank(groups.size());
+    std::vector<CPackCounts> counts(groups.size());
     {
         std::vector<std::jthread> builders;
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            builders.emplace_back(
-                [&, g] { byRank[g] = BuildGroupTableByRank(rows, cols, groups[g], never); });
+            builders.emplace_back([&, g] {
+                byRank[g] = PackByRank(BuildGroupTableByRank(rows, cols, groups[g], never),
+                                       groups[g], rows, cols, &counts[g]);
+            });
+        }
+    }
+    // A table packed with loss would still give a sound bound, but a weaker one than it
+    // was built for: the generator gives none.
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (counts[g].offParity != 0 || counts[g].saturated != 0) {
+            error = "group " + std::to_string(g) + " of " + std::to_string(rows) + " x " +
+                    std::to_string(cols) +
+                    " does not pack: " + std::to_string(counts[g].offParity) +
+                    " entries off parity, " + std::to_string(counts[g].saturated) +
+                    " past the largest half excess";
+            return false;
         }
     }
     const std::filesystem::path target(path);

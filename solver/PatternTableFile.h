@@ -4,12 +4,14 @@
 // of building them.
 //
 // The file holds each group's table by rank (BuildBlankRegionTable of the group's tiles
-// taken last first), every number little-endian whatever the machine:
+// taken last first) packed as the search keeps its tables (PackByRank: half an entry's
+// excess over its tiles' Manhattan distance, two entries a byte, the low half first),
+// every number little-endian whatever the machine:
 //
 //   magic "MOSAIQPT", u32 format version, u32 rows, u32 cols, u32 table kind,
 //   u32 group count, then per group: u32 tile count, its tiles (u32 each, in the
-//   layout's order), u64 table length; u64 checksum (FNV-1a) of the payload; then
-//   the payload, every table in order, one byte an entry, and nothing after it.
+//   layout's order), u64 table length in bytes; u64 checksum (FNV-1a) of the payload;
+//   then the payload, every table in order, and nothing after it.
 //
 // A reader takes a file only when every field is what PatternLayout says now and the
 // checksum matches; anything else and the caller builds the tables as it would without.
@@ -21,7 +23,7 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint32_t kPatternFileVersion = 1;
+constexpr std::uint32_t kPatternFileVersion = 2;
 // The only kind so far: tables that follow the blank, by rank.
 constexpr std::uint32_t kPatternFileBlankRegionByRank = 1;
 
@@ -42,7 +44,7 @@ enum class PatternFileStatus {
 };
 
 // Reads the tables of `groups` (PatternLayout's, in order) on a rows x cols board from
-// `in` into `byRank`, one table a group; `byRank` is left empty unless Loaded. The stop
+// `in` into `byRank`, one packed table a group; `byRank` is left empty unless Loaded. The stop
 // flag is read between chunks of the payload.
 PatternFileStatus ReadPatternTables(std::istream& in, std::int32_t rows, std::int32_t cols,
                                     const std::vector<std::vector<std::int32_t>>& groups,
@@ -55,7 +57,7 @@ PatternFileStatus LoadPatternTables(std::int32_t rows, std::int32_t cols,
                                     const std::atomic<bool>& stop,
                                     std::vector<std::vector<std::uint8_t>>& byRank);
 
-// Writes the tables in the file's form; false if the stream failed.
+// Writes the packed tables in the file's form; false if the stream failed.
 bool WritePatternTables(std::ostream& out, std::int32_t rows, std::int32_t cols,
                         const std::vector<std::vector<std::int32_t>>& groups,
                         const std::vector<std::vector<std::uint8_t>>& byRank);

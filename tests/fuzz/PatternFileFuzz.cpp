@@ -1,8 +1,9 @@
 // libFuzzer target: the reading of a fewest-moves table file, as the first search of a
 // size reads it, against the layouts of two small sizes. Whatever the bytes, the reader
-// either refuses them or gives one table of the full length per group, every entry below
-// the unreached mark.
+// either refuses them or gives one table of the full length per group, its tiles at home
+// needing no move.
 
+#include "solver/BlankRegionTable.h"
 #include "solver/PatternDatabase.h"
 #include "solver/PatternTableFile.h"
 
@@ -35,8 +36,9 @@ void ReadAs(const std::string& bytes, std::int32_t rows, std::int32_t cols) {
     }
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (byRank[g].size() !=
-                PlacementCount(rows * cols, static_cast<std::int32_t>(groups[g].size())) ||
-            std::find(byRank[g].begin(), byRank[g].end(), kUnreached) != byRank[g].end()) {
+                (PlacementCount(rows * cols, static_cast<std::int32_t>(groups[g].size())) + 1) /
+                    2 ||
+            PackedEntry(byRank[g].data(), GroupHomeRank(rows, cols, groups[g])) != 0) {
             std::abort();
         }
     }

@@ -321,7 +321,7 @@ TEST_F(PatternTableFile, AnyFaultInTheFileFallsBackToTheBuild) {
          [&] {
              Bytes b = good;
              PutU64(b, firstLength,
-                    PlacementCount(12, static_cast<std::int32_t>(groups[0].size())) + 1);
+                    (PlacementCount(12, static_cast<std::int32_t>(groups[0].size())) + 1) / 2 + 1);
              return b;
          }},
         {"bad checksum",
@@ -343,12 +343,13 @@ TEST_F(PatternTableFile, AnyFaultInTheFileFallsBackToTheBuild) {
              std::filesystem::remove(FileOf(other));
              return file;
          }},
-        {"an entry unreached", [&] { return rewritten([](auto& t) { t[1][7] = kUnreached; }); }},
         {"home not at zero",
          [&] {
              return rewritten([&](auto& t) {
                  const std::vector<std::int32_t> home(groups[0].rbegin(), groups[0].rend());
-                 t[0][PlacementRank(home.data(), static_cast<std::int32_t>(home.size()), 12)] = 1;
+                 const std::size_t rank =
+                     PlacementRank(home.data(), static_cast<std::int32_t>(home.size()), 12);
+                 t[0][rank / 2] = static_cast<std::uint8_t>(t[0][rank / 2] | 1 << (rank % 2 * 4));
              });
          }},
     };
@@ -452,31 +453,23 @@ TEST(PatternTableBudget, IdleTablesAreLetGoBeforeTablesThatWouldPassItAreHad) {
 
 namespace {
 
-// The byte form of every table of a board's layout, as the search's index has them: read
-// from the build tree's file where `generated`, else built (following the blank where
-// the board takes such tables at first use, else ignoring it).
-std::vector<std::vector<std::uint8_t>> ByteTables(CShape shape, bool generated) {
+// The byte form of every table of a board's layout, as the search's index has them: the
+// ones that follow the blank where the board takes them at first use (and `byRank`
+// their form by rank), else the ones that ignore it.
+std::vector<std::vector<std::uint8_t>> ByteTables(CShape shape,
+                                                  std::vector<std::vector<std::uint8_t>>& byRank) {
     const CPatternLayout layout = PatternLayout(shape.rows, shape.cols);
     const std::int32_t cells = shape.rows * shape.cols;
-    std::vector<std::vector<std::uint8_t>> byRank;
-    if (generated) {
-        EXPECT_EQ(LoadPatternTables(shape.rows, shape.cols, layout.groups, kNever, byRank),
-                  PatternFileStatus::Loaded);
-    } else if (cells <= 16) {
-        for (const std::vector<std::int32_t>& tiles : layout.groups) {
-            byRank.push_back(BuildGroupTableByRank(shape.rows, shape.cols, tiles, kNever));
-        }
-    } else {
-        std::vector<std::vector<std::uint8_t>> tables;
-        for (const std::vector<std::int32_t>& tiles : layout.groups) {
-            tables.push_back(BuildPatternGroup(shape.rows, shape.cols, tiles, kNever));
-        }
-        return tables;
-    }
     std::vector<std::vector<std::uint8_t>> tables;
-    for (std::size_t g = 0; g < byRank.size(); ++g) {
-        tables.push_back(SpreadByCells(
-            byRank[g], static_cast<std::int32_t>(layout.groups[g].size()), cells, kNever));
+    byRank.clear();
+    for (const std::vector<std::int32_t>& tiles : layout.groups) {
+        if (cells > 16) {
+            tables.push_back(BuildPatternGroup(shape.rows, shape.cols, tiles, kNever));
+            continue;
+        }
+        byRank.push_back(BuildGroupTableByRank(shape.rows, shape.cols, tiles, kNever));
+        tables.push_back(
+            SpreadByCells(byRank.back(), static_cast<std::int32_t>(tiles.size()), cells, kNever));
     }
     return tables;
 }
@@ -485,33 +478,33 @@ std::vector<std::vector<std::uint8_t>> ByteTables(CShape shape, bool generated) 
 
 // A table packs with no loss where every entry is its tiles' Manhattan distance plus an
 // even excess of at most twice the largest half excess: each counted move takes one tile
-// one cell. So the bound, and every search, stays what it was with a byte an entry.
+// one cell. So the bound, and every search, stays what it was with a byte an entry. The
+// form by rank (the files') packs and spreads to the very same table. (The generator
+// refuses tables that do not pack so, which checks the 4 x 4 and 5 x 5 ones.)
 TEST(PackedPatternTable, EveryTableOfEveryKindPacksWithoutLoss) {
-    struct CCase {
-        CShape shape;
-        bool generated;
-    };
-    std::vector<CCase> cases{{{3, 4}, false}, {{2, 6}, false}, {{2, 8}, false}, {{4, 5}, false}};
-#ifdef MOSAIQ_PATTERN_TABLE_DIR
-    SetPatternTableFolders({MOSAIQ_PATTERN_TABLE_DIR});
-    for (const CShape shape : {CShape{4, 4}, CShape{5, 5}}) {
-        if (std::filesystem::exists(std::filesystem::path(MOSAIQ_PATTERN_TABLE_DIR) /
-                                    PatternTableFileName(shape.rows, shape.cols))) {
-            cases.push_back({shape, true});
-        }
-    }
-#endif
-    for (const CCase& c : cases) {
-        const CPatternLayout layout = PatternLayout(c.shape.rows, c.shape.cols);
-        const std::vector<std::vector<std::uint8_t>> tables = ByteTables(c.shape, c.generated);
+    for (const CShape shape : {CShape{3, 4}, CShape{2, 6}, CShape{2, 8}, CShape{4, 5}}) {
+        const CPatternLayout layout = PatternLayout(shape.rows, shape.cols);
+        const std::int32_t cells = shape.rows * shape.cols;
+        std::vector<std::vector<std::uint8_t>> byRank;
+        const std::vector<std::vector<std::uint8_t>> tables = ByteTables(shape, byRank);
         ASSERT_EQ(tables.size(), layout.groups.size());
         for (std::size_t g = 0; g < tables.size(); ++g) {
             CPackCounts counts;
             const std::vector<std::uint8_t> packed =
-                PackPatternTable(tables[g], layout.groups[g], c.shape.rows * c.shape.cols,
-                                 c.shape.cols, kNever, &counts);
-            EXPECT_EQ(counts.offParity, 0U) << c.shape.rows << " x " << c.shape.cols << " " << g;
-            EXPECT_EQ(counts.saturated, 0U) << c.shape.rows << " x " << c.shape.cols << " " << g;
+                PackPatternTable(tables[g], layout.groups[g], cells, shape.cols, kNever, &counts);
+            EXPECT_EQ(counts.offParity, 0U) << shape.rows << " x " << shape.cols << " " << g;
+            EXPECT_EQ(counts.saturated, 0U) << shape.rows << " x " << shape.cols << " " << g;
+            if (g < byRank.size()) {
+                CPackCounts rankCounts;
+                const std::vector<std::uint8_t> packedByRank =
+                    PackByRank(byRank[g], layout.groups[g], shape.rows, shape.cols, &rankCounts);
+                EXPECT_EQ(rankCounts.offParity, 0U);
+                EXPECT_EQ(rankCounts.saturated, 0U);
+                EXPECT_TRUE(SpreadPackedByCells(packedByRank,
+                                                static_cast<std::int32_t>(layout.groups[g].size()),
+                                                cells, kNever) == packed)
+                    << shape.rows << " x " << shape.cols << " group " << g;
+            }
             // Every entry decodes back, or a spread sample of a large table's.
             const std::size_t step = tables[g].size() > (std::size_t{1} << 16) ? 101 : 1;
             for (std::size_t i = 0; i < tables[g].size(); i += step) {
@@ -520,14 +513,13 @@ TEST(PackedPatternTable, EveryTableOfEveryKindPacksWithoutLoss) {
                     std::int32_t manhattan = 0;
                     std::size_t digits = i;
                     for (const std::int32_t tile : layout.groups[g]) {
-                        const auto cell = static_cast<std::int32_t>(
-                            digits % static_cast<std::size_t>(c.shape.rows * c.shape.cols));
-                        digits /= static_cast<std::size_t>(c.shape.rows * c.shape.cols);
-                        manhattan += CellDistance(cell, tile, c.shape.cols);
+                        const auto cell =
+                            static_cast<std::int32_t>(digits % static_cast<std::size_t>(cells));
+                        digits /= static_cast<std::size_t>(cells);
+                        manhattan += CellDistance(cell, tile, shape.cols);
                     }
                     ASSERT_EQ(manhattan + 2 * PackedEntry(packed.data(), i), tables[g][i])
-                        << c.shape.rows << " x " << c.shape.cols << " group " << g << " entry "
-                        << i;
+                        << shape.rows << " x " << shape.cols << " group " << g << " entry " << i;
                 }
             }
         }
