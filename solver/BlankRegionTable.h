@@ -35,8 +35,9 @@ std::vector<std::uint8_t> BuildBlankRegionTable(std::int32_t rows, std::int32_t 
                                                 const std::atomic<bool>& stop);
 
 // The table of a group whose tiles are listed as PatternLayout lists them, by the rank of
-// its tiles taken last first: the form the table files hold and SpreadByCells takes to
-// give the search's index, in which the group's first tile is the lowest digit.
+// its tiles taken last first: the form the table files hold (packed by PackByRank) and
+// SpreadByCells takes to give the search's index, in which the group's first tile is the
+// lowest digit.
 std::vector<std::uint8_t> BuildGroupTableByRank(std::int32_t rows, std::int32_t cols,
                                                 const std::vector<std::int32_t>& groupTiles,
                                                 const std::atomic<bool>& stop);
