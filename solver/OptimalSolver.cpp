@@ -2,6 +2,7 @@
 
 #include "solver/PatternDatabase.h"
 #include "solver/Solvability.h"
+#include "solver/VisitedBoards.h"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +18,15 @@ constexpr std::uint64_t kStopCheckNodes = 1024;
 // Views of the tables a bound is the largest sum of, at most.
 constexpr std::size_t kMaxViews = 4;
 
+// A search gets its table of visited boards once it has visited this many (the quick
+// ones, most of them, never need it), of 2^kVisitedBits entries (24 MiB).
+constexpr std::uint64_t kVisitedAfterNodes = 1 << 18;
+constexpr std::uint32_t kVisitedBits = 20;
+
+// Boards with fewer moves left within the bound than this are not looked up: their
+// subtrees are cheaper to search again than the look-up is.
+constexpr std::int32_t kVisitedMinLeft = 6;
+
 // The search for a number of views known when it is compiled: each view reads every tile
 // once, so a tile has exactly Views reads, kept in fixed arrays with 32-bit offsets.
 template <std::size_t Views> class CIdaSearch {
@@ -27,6 +37,10 @@ public:
           m_stop(stop), m_tables(tables) {
         for (std::int32_t cell = 0; cell < m_count; ++cell) {
             m_board[static_cast<std::size_t>(cell)] = cells[cell];
+            m_digits[static_cast<std::size_t>(cell)] = KeyDigit(cell);
+            m_key[m_digits[static_cast<std::size_t>(cell)].word] +=
+                static_cast<std::uint64_t>(cells[cell])
+                << m_digits[static_cast<std::size_t>(cell)].shift;
             if (cells[cell] == 0) {
                 m_blank = cell;
             }
@@ -54,6 +68,12 @@ public:
             }
             m_nextBound = std::numeric_limits<std::int32_t>::max();
             m_path.clear();
+            if (!m_visited && m_nodes >= kVisitedAfterNodes) {
+                m_visited = std::make_unique<CVisitedBoards>(kVisitedBits);
+            }
+            if (m_visited) {
+                m_visited->NextIteration();
+            }
             ++m_nodes;
             if (bound == 0 || Search(0, bound, -1)) {
                 return OptimalStatus::Solved;
@@ -172,12 +192,38 @@ private:
         return *std::max_element(sums.begin(), sums.end());
     }
 
+    // The board's key once the tile in `from` has slid to `to`; the third word only
+    // takes the 25th cell's digit, which the key leaves out.
+    using CKey = std::array<std::uint64_t, 3>;
+    CKey ChildKey(std::int32_t from, std::int32_t to) const {
+        const auto tile = static_cast<std::uint64_t>(m_board[static_cast<std::size_t>(from)]);
+        const CKeyDigit gone = m_digits[static_cast<std::size_t>(from)];
+        const CKeyDigit come = m_digits[static_cast<std::size_t>(to)];
+        CKey key = m_key;
+        key[gone.word] -= tile << gone.shift;
+        key[come.word] += tile << come.shift;
+        return key;
+    }
+
+    static CBoardKey BoardKey(const CKey& key) {
+        return CBoardKey{key[0], key[1]};
+    }
+
     // Searches below a board within the bound. Each child's bound is looked at here,
     // before it is entered: most children end there, and their table reads all overlap.
+    // The rest are entered smallest bound first, so that the last iteration, the one
+    // with a solution, tends to meet it early.
     bool Search(std::int32_t cost, std::int32_t bound, std::int32_t previousBlank) {
         const std::int32_t blank = m_blank;
         const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
         PrefetchChildren(blank, previousBlank);
+        struct CChild {
+            std::int32_t cell;
+            std::int32_t estimate;
+            CKey key;
+        };
+        std::array<CChild, 4> children{};
+        std::size_t count = 0;
         for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
             const std::int32_t cell = next[static_cast<std::size_t>(i)];
             if (cell == previousBlank) {
@@ -192,17 +238,37 @@ private:
                 m_nextBound = std::min(m_nextBound, cost + 1 + estimate);
                 continue;
             }
-            m_path.push_back(cell);
             if (estimate == 0) {
+                m_path.push_back(cell);
                 return true;
             }
+            const CKey key = ChildKey(cell, blank);
+            if (m_visited && bound - cost - 1 >= kVisitedMinLeft) {
+                m_visited->Prefetch(BoardKey(key));
+            }
+            std::size_t at = count++;
+            for (; at > 0 && children[at - 1].estimate > estimate; --at) {
+                children[at] = children[at - 1];
+            }
+            children[at] = CChild{cell, estimate, key};
+        }
+        const CKey key = m_key;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int32_t cell = children[i].cell;
+            if (m_visited && bound - cost - 1 >= kVisitedMinLeft &&
+                m_visited->Entered(BoardKey(children[i].key), cost + 1)) {
+                continue;
+            }
+            m_path.push_back(cell);
             MoveTile(cell, blank);
             m_blank = cell;
+            m_key = children[i].key;
             if (Search(cost + 1, bound, blank)) {
                 return true;
             }
             m_path.pop_back();
             m_blank = blank;
+            m_key = key;
             MoveTile(blank, cell);
             if (m_stopped) {
                 return false;
@@ -217,6 +283,9 @@ private:
     const std::atomic<bool>& m_stop;
     std::array<std::int32_t, kOptimalMaxCells> m_board{};
     std::int32_t m_blank = 0;
+    std::array<CKeyDigit, kOptimalMaxCells> m_digits{};
+    CKey m_key{};
+    std::unique_ptr<CVisitedBoards> m_visited;
     std::array<std::array<std::int32_t, 4>, kOptimalMaxCells> m_neighbours{};
     std::array<std::int32_t, kOptimalMaxCells> m_neighbourCount{};
     const CPatternTables& m_tables;
