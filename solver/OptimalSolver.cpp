@@ -18,23 +18,14 @@ constexpr std::uint64_t kStopCheckNodes = 1024;
 // Views of the tables a bound is the largest sum of, at most.
 constexpr std::size_t kMaxViews = 4;
 
-// A search gets its table of visited boards once it has visited this many (the quick
-// ones, most of them, never need it), of 2^kVisitedBits entries (24 MiB).
-constexpr std::uint64_t kVisitedAfterNodes = 1 << 18;
-constexpr std::uint32_t kVisitedBits = 20;
-
-// Boards with fewer moves left within the bound than this are not looked up: their
-// subtrees are cheaper to search again than the look-up is.
-constexpr std::int32_t kVisitedMinLeft = 6;
-
 // The search for a number of views known when it is compiled: each view reads every tile
 // once, so a tile has exactly Views reads, kept in fixed arrays with 32-bit offsets.
 template <std::size_t Views> class CIdaSearch {
 public:
     CIdaSearch(const CPatternTables& tables, const std::int32_t* cells,
-               const std::atomic<bool>& stop)
+               const std::atomic<bool>& stop, const COptimalTuning& tuning)
         : m_rows(tables.rows), m_cols(tables.cols), m_count(tables.rows * tables.cols),
-          m_stop(stop), m_tables(tables) {
+          m_stop(stop), m_tuning(tuning), m_tables(tables) {
         for (std::int32_t cell = 0; cell < m_count; ++cell) {
             m_board[static_cast<std::size_t>(cell)] = cells[cell];
             m_digits[static_cast<std::size_t>(cell)] = KeyDigit(cell);
@@ -68,8 +59,8 @@ public:
             }
             m_nextBound = std::numeric_limits<std::int32_t>::max();
             m_path.clear();
-            if (!m_visited && m_nodes >= kVisitedAfterNodes) {
-                m_visited = std::make_unique<CVisitedBoards>(kVisitedBits);
+            if (!m_visited && m_nodes >= m_tuning.visitedAfterNodes) {
+                m_visited = std::make_unique<CVisitedBoards>(m_tuning.visitedBits);
             }
             if (m_visited) {
                 m_visited->NextIteration();
@@ -216,13 +207,20 @@ private:
     bool Search(std::int32_t cost, std::int32_t bound, std::int32_t previousBlank) {
         const std::int32_t blank = m_blank;
         const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
+        const bool lookUp = m_visited && cost < m_tuning.visitedMaxDepth;
+        if (lookUp) {
+            // Asked for first, so the misses overlap those of the children's bounds.
+            for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
+                m_visited->Prefetch(BoardKey(ChildKey(next[static_cast<std::size_t>(i)], blank)));
+            }
+        }
         PrefetchChildren(blank, previousBlank);
         struct CChild {
             std::int32_t cell;
             std::int32_t estimate;
             CKey key;
         };
-        std::array<CChild, 4> children{};
+        std::array<CChild, 4> children;
         std::size_t count = 0;
         for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
             const std::int32_t cell = next[static_cast<std::size_t>(i)];
@@ -243,9 +241,6 @@ private:
                 return true;
             }
             const CKey key = ChildKey(cell, blank);
-            if (m_visited && bound - cost - 1 >= kVisitedMinLeft) {
-                m_visited->Prefetch(BoardKey(key));
-            }
             std::size_t at = count++;
             for (; at > 0 && children[at - 1].estimate > estimate; --at) {
                 children[at] = children[at - 1];
@@ -255,8 +250,7 @@ private:
         const CKey key = m_key;
         for (std::size_t i = 0; i < count; ++i) {
             const std::int32_t cell = children[i].cell;
-            if (m_visited && bound - cost - 1 >= kVisitedMinLeft &&
-                m_visited->Entered(BoardKey(children[i].key), cost + 1)) {
+            if (lookUp && m_visited->Entered(BoardKey(children[i].key), cost + 1)) {
                 continue;
             }
             m_path.push_back(cell);
@@ -281,6 +275,7 @@ private:
     std::int32_t m_cols;
     std::int32_t m_count;
     const std::atomic<bool>& m_stop;
+    const COptimalTuning m_tuning;
     std::array<std::int32_t, kOptimalMaxCells> m_board{};
     std::int32_t m_blank = 0;
     std::array<CKeyDigit, kOptimalMaxCells> m_digits{};
@@ -344,9 +339,10 @@ std::vector<SolverMove> FollowExactTable(const CPatternTables& tables, const std
 
 template <std::size_t Views>
 OptimalResult Search(const CPatternTables& tables, const std::int32_t* cells,
-                     const std::atomic<bool>& stop, const OptimalBoundReport& onBound) {
+                     const std::atomic<bool>& stop, const OptimalBoundReport& onBound,
+                     const COptimalTuning& tuning) {
     OptimalResult result;
-    CIdaSearch<Views> search(tables, cells, stop);
+    CIdaSearch<Views> search(tables, cells, stop, tuning);
     result.status = search.Run(onBound);
     if (result.status == OptimalStatus::Solved) {
         result.moves = search.Moves();
@@ -358,7 +354,8 @@ OptimalResult Search(const CPatternTables& tables, const std::int32_t* cells,
 } // namespace
 
 OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::int32_t cols,
-                           const std::atomic<bool>& stop, const OptimalBoundReport& onBound) {
+                           const std::atomic<bool>& stop, const OptimalBoundReport& onBound,
+                           const COptimalTuning& tuning) {
     OptimalResult result;
     if (!IsOptimalShape(rows, cols)) {
         result.status = OptimalStatus::TooLarge;
@@ -381,12 +378,12 @@ OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::in
     }
     switch (tables->views.size()) {
     case 1:
-        return Search<1>(*tables, cells, stop, onBound);
+        return Search<1>(*tables, cells, stop, onBound, tuning);
     case 2:
-        return Search<2>(*tables, cells, stop, onBound);
+        return Search<2>(*tables, cells, stop, onBound, tuning);
     case 3:
-        return Search<3>(*tables, cells, stop, onBound);
+        return Search<3>(*tables, cells, stop, onBound, tuning);
     default:
-        return Search<kMaxViews>(*tables, cells, stop, onBound);
+        return Search<kMaxViews>(*tables, cells, stop, onBound, tuning);
     }
 }

@@ -39,7 +39,7 @@ constexpr CKeyDigit KeyDigit(std::int32_t cell) {
 
 class CVisitedBoards {
 public:
-    // 2^bits entries of 24 bytes.
+    // 2^bits entries of 24 bytes (bits at most 40).
     explicit CVisitedBoards(std::uint32_t bits)
         : m_bits(bits), m_entries(std::make_unique<CEntry[]>(std::size_t{1} << bits)) {}
 
@@ -84,7 +84,7 @@ private:
     std::size_t Index(const CBoardKey& key) const {
         const std::uint64_t mixed =
             (key.low ^ (key.high * 0xc2b2ae3d27d4eb4fULL)) * 0x9e3779b97f4a7c15ULL;
-        return static_cast<std::size_t>(mixed >> (64 - m_bits));
+        return m_bits == 0 ? 0 : static_cast<std::size_t>(mixed >> (64 - m_bits));
     }
 
     std::uint32_t m_bits;
