@@ -2,13 +2,13 @@
 
 #include "solver/PatternDatabase.h"
 #include "solver/Solvability.h"
-#include "solver/VisitedBoards.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -23,15 +23,11 @@ constexpr std::size_t kMaxViews = 4;
 template <std::size_t Views> class CIdaSearch {
 public:
     CIdaSearch(const CPatternTables& tables, const std::int32_t* cells,
-               const std::atomic<bool>& stop, const COptimalTuning& tuning)
+               const std::atomic<bool>& stop)
         : m_rows(tables.rows), m_cols(tables.cols), m_count(tables.rows * tables.cols),
-          m_stop(stop), m_tuning(tuning), m_tables(tables) {
+          m_stop(stop), m_tables(tables) {
         for (std::int32_t cell = 0; cell < m_count; ++cell) {
             m_board[static_cast<std::size_t>(cell)] = cells[cell];
-            m_digits[static_cast<std::size_t>(cell)] = KeyDigit(cell);
-            m_key[m_digits[static_cast<std::size_t>(cell)].word] +=
-                static_cast<std::uint64_t>(cells[cell])
-                << m_digits[static_cast<std::size_t>(cell)].shift;
             if (cells[cell] == 0) {
                 m_blank = cell;
             }
@@ -59,12 +55,6 @@ public:
             }
             m_nextBound = std::numeric_limits<std::int32_t>::max();
             m_path.clear();
-            if (!m_visited && m_nodes >= m_tuning.visitedAfterNodes) {
-                m_visited = std::make_unique<CVisitedBoards>(m_tuning.visitedBits);
-            }
-            if (m_visited) {
-                m_visited->NextIteration();
-            }
             ++m_nodes;
             if (bound == 0 || Search(0, bound, -1)) {
                 return OptimalStatus::Solved;
@@ -170,8 +160,8 @@ private:
     }
 
     // The bound of the board after the tile in `from` slides to `to`, from the entries
-    // asked for by PrefetchChildren.
-    std::int32_t ChildBound(std::int32_t from, std::int32_t to) const {
+    // asked for by PrefetchChildren, and the sum over its views.
+    std::int32_t ChildBound(std::int32_t from, std::int32_t to, std::int32_t& viewTotal) const {
         const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(from)]);
         std::array<std::int32_t, Views> sums = m_viewSum;
         for (const CRead& read : m_reads[tile]) {
@@ -180,45 +170,23 @@ private:
                 read.offset[static_cast<std::size_t>(from)])];
             sums[read.view] += value - m_value[read.slot];
         }
+        viewTotal = std::accumulate(sums.begin(), sums.end(), 0);
         return *std::max_element(sums.begin(), sums.end());
-    }
-
-    // The board's key once the tile in `from` has slid to `to`; the third word only
-    // takes the 25th cell's digit, which the key leaves out.
-    using CKey = std::array<std::uint64_t, 3>;
-    CKey ChildKey(std::int32_t from, std::int32_t to) const {
-        const auto tile = static_cast<std::uint64_t>(m_board[static_cast<std::size_t>(from)]);
-        const CKeyDigit gone = m_digits[static_cast<std::size_t>(from)];
-        const CKeyDigit come = m_digits[static_cast<std::size_t>(to)];
-        CKey key = m_key;
-        key[gone.word] -= tile << gone.shift;
-        key[come.word] += tile << come.shift;
-        return key;
-    }
-
-    static CBoardKey BoardKey(const CKey& key) {
-        return CBoardKey{key[0], key[1]};
     }
 
     // Searches below a board within the bound. Each child's bound is looked at here,
     // before it is entered: most children end there, and their table reads all overlap.
-    // The rest are entered smallest bound first, so that the last iteration, the one
-    // with a solution, tends to meet it early.
+    // The rest are entered smallest bound first, and of equal bounds the one whose views
+    // add up to less first, so that the last iteration, the one with a solution, tends to
+    // meet it early.
     bool Search(std::int32_t cost, std::int32_t bound, std::int32_t previousBlank) {
         const std::int32_t blank = m_blank;
         const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
-        const bool lookUp = m_visited && cost < m_tuning.visitedMaxDepth;
-        if (lookUp) {
-            // Asked for first, so the misses overlap those of the children's bounds.
-            for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
-                m_visited->Prefetch(BoardKey(ChildKey(next[static_cast<std::size_t>(i)], blank)));
-            }
-        }
         PrefetchChildren(blank, previousBlank);
         struct CChild {
             std::int32_t cell;
             std::int32_t estimate;
-            CKey key;
+            std::int32_t viewTotal;
         };
         std::array<CChild, 4> children;
         std::size_t count = 0;
@@ -231,7 +199,8 @@ private:
                 m_stopped = true;
                 return false;
             }
-            const std::int32_t estimate = ChildBound(cell, blank);
+            std::int32_t viewTotal = 0;
+            const std::int32_t estimate = ChildBound(cell, blank, viewTotal);
             if (cost + 1 + estimate > bound) {
                 m_nextBound = std::min(m_nextBound, cost + 1 + estimate);
                 continue;
@@ -240,29 +209,25 @@ private:
                 m_path.push_back(cell);
                 return true;
             }
-            const CKey key = ChildKey(cell, blank);
             std::size_t at = count++;
-            for (; at > 0 && children[at - 1].estimate > estimate; --at) {
+            for (; at > 0 && (children[at - 1].estimate > estimate ||
+                              (children[at - 1].estimate == estimate &&
+                               children[at - 1].viewTotal > viewTotal));
+                 --at) {
                 children[at] = children[at - 1];
             }
-            children[at] = CChild{cell, estimate, key};
+            children[at] = CChild{cell, estimate, viewTotal};
         }
-        const CKey key = m_key;
         for (std::size_t i = 0; i < count; ++i) {
             const std::int32_t cell = children[i].cell;
-            if (lookUp && m_visited->Entered(BoardKey(children[i].key), cost + 1)) {
-                continue;
-            }
             m_path.push_back(cell);
             MoveTile(cell, blank);
             m_blank = cell;
-            m_key = children[i].key;
             if (Search(cost + 1, bound, blank)) {
                 return true;
             }
             m_path.pop_back();
             m_blank = blank;
-            m_key = key;
             MoveTile(blank, cell);
             if (m_stopped) {
                 return false;
@@ -275,12 +240,8 @@ private:
     std::int32_t m_cols;
     std::int32_t m_count;
     const std::atomic<bool>& m_stop;
-    const COptimalTuning m_tuning;
     std::array<std::int32_t, kOptimalMaxCells> m_board{};
     std::int32_t m_blank = 0;
-    std::array<CKeyDigit, kOptimalMaxCells> m_digits{};
-    CKey m_key{};
-    std::unique_ptr<CVisitedBoards> m_visited;
     std::array<std::array<std::int32_t, 4>, kOptimalMaxCells> m_neighbours{};
     std::array<std::int32_t, kOptimalMaxCells> m_neighbourCount{};
     const CPatternTables& m_tables;
@@ -339,10 +300,9 @@ std::vector<SolverMove> FollowExactTable(const CPatternTables& tables, const std
 
 template <std::size_t Views>
 OptimalResult Search(const CPatternTables& tables, const std::int32_t* cells,
-                     const std::atomic<bool>& stop, const OptimalBoundReport& onBound,
-                     const COptimalTuning& tuning) {
+                     const std::atomic<bool>& stop, const OptimalBoundReport& onBound) {
     OptimalResult result;
-    CIdaSearch<Views> search(tables, cells, stop, tuning);
+    CIdaSearch<Views> search(tables, cells, stop);
     result.status = search.Run(onBound);
     if (result.status == OptimalStatus::Solved) {
         result.moves = search.Moves();
@@ -354,8 +314,7 @@ OptimalResult Search(const CPatternTables& tables, const std::int32_t* cells,
 } // namespace
 
 OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::int32_t cols,
-                           const std::atomic<bool>& stop, const OptimalBoundReport& onBound,
-                           const COptimalTuning& tuning) {
+                           const std::atomic<bool>& stop, const OptimalBoundReport& onBound) {
     OptimalResult result;
     if (!IsOptimalShape(rows, cols)) {
         result.status = OptimalStatus::TooLarge;
@@ -378,12 +337,12 @@ OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::in
     }
     switch (tables->views.size()) {
     case 1:
-        return Search<1>(*tables, cells, stop, onBound, tuning);
+        return Search<1>(*tables, cells, stop, onBound);
     case 2:
-        return Search<2>(*tables, cells, stop, onBound, tuning);
+        return Search<2>(*tables, cells, stop, onBound);
     case 3:
-        return Search<3>(*tables, cells, stop, onBound, tuning);
+        return Search<3>(*tables, cells, stop, onBound);
     default:
-        return Search<kMaxViews>(*tables, cells, stop, onBound, tuning);
+        return Search<kMaxViews>(*tables, cells, stop, onBound);
     }
 }

@@ -4,7 +4,8 @@
 // 2 <= rows, cols and rows * cols <= kOptimalMaxCells.
 //
 // The search is IDA* (iterative deepening on cost + bound) over blank moves, never
-// undoing the move just made, with the bound of additive pattern databases
+// undoing the move just made, trying the moves whose boards have the smallest bound
+// first, with the bound of additive pattern databases
 // (solver/PatternDatabase.h): the fewest moves each disjoint group of tiles needs on its
 // own, summed; on square boards also read on the board mirrored about its main diagonal,
 // the larger sum taken. The tables follow the blank (solver/BlankRegionTable.h), which
@@ -64,19 +65,6 @@ constexpr bool IsOptimalShape(std::int32_t rows, std::int32_t cols) {
 // have), from the searching thread; it must return quickly.
 using OptimalBoundReport = std::function<void(std::int32_t bound)>;
 
-// How a search uses its table of the boards an iteration has entered (a board met again
-// in as many moves or more is not searched again). The defaults are the measured best;
-// tests turn the table on from the first board, and small, to try it hard.
-struct COptimalTuning {
-    // The table comes once the search has visited this many boards...
-    std::uint64_t visitedAfterNodes = std::uint64_t{1} << 18;
-    // ...with 2^visitedBits entries of 24 bytes (24 MiB), freed when the search ends.
-    std::uint32_t visitedBits = 20;
-    // Only boards at most this many moves from the start are looked up: the look-up
-    // costs a miss of the cache, which pays only for the large subtrees near the start.
-    std::int32_t visitedMaxDepth = 20;
-};
-
 // Solves a copy of `cells` (rows x cols, row-major, each of 0 .. rows * cols - 1 once,
 // 0 the blank); the board itself is not touched. `stop` is read often enough that the
 // search, or a build of the tables, ends within a few milliseconds once it is true (the
@@ -84,5 +72,4 @@ struct COptimalTuning {
 // gives Unsolvable at once, with the path the usual solver (solver/SolverPath.h) takes,
 // which ends with two tiles exchanged.
 OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::int32_t cols,
-                           const std::atomic<bool>& stop, const OptimalBoundReport& onBound = {},
-                           const COptimalTuning& tuning = {});
+                           const std::atomic<bool>& stop, const OptimalBoundReport& onBound = {});

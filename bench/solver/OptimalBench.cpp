@@ -4,15 +4,14 @@
 // building them, where there are none or with --build). Beside them the yardstick, a
 // plain IDA* with the Manhattan distance and linear conflicts, on the first boards.
 //
-//   bench_optimal [--no-4x4] [--build] [--lengths] [--visited=AFTER,BITS,MAX_DEPTH] [GAME_BOARDS
-//   [YARDSTICK_BOARDS [YARDSTICK_NODE_LIMIT]]]
+//   bench_optimal [--no-4x4] [--build] [--lengths]
+//                 [GAME_BOARDS [YARDSTICK_BOARDS [YARDSTICK_NODE_LIMIT]]]
 //                                                (default 1000, 20 and 100000000)
 //
 // Prints per-board times (median, 99th percentile, maximum), totals, nodes, the average
 // bound the tables give the starting boards (which tells layouts of the tables apart
 // before any search) and the peak resident memory; exits 1 if any length is wrong.
-// --lengths prints each game board's length, time and nodes too, to compare two builds by;
-// --visited sets the search's table of visited boards (COptimalTuning's three fields).
+// --lengths prints each game board's length, time and nodes too, to compare two builds by.
 
 #include "board/Board.h"
 #include "solver/OptimalSolver.h"
@@ -203,17 +202,10 @@ int main(int argc, char** argv) {
     bool published = true;
     bool build = false;
     bool printLengths = false;
-    COptimalTuning tuning;
     for (; argc > 1 && std::string_view(argv[1]).starts_with("--"); --argc, ++argv) {
         published = published && std::string_view(argv[1]) != "--no-4x4";
         build = build || std::string_view(argv[1]) == "--build";
         printLengths = printLengths || std::string_view(argv[1]) == "--lengths";
-        unsigned long long after = 0;
-        unsigned bits = 0;
-        int maxDepth = 0;
-        if (std::sscanf(argv[1], "--visited=%llu,%u,%d", &after, &bits, &maxDepth) == 3) {
-            tuning = COptimalTuning{after, bits, maxDepth};
-        }
     }
 #ifdef MOSAIQ_PATTERN_TABLE_DIR
     if (!build) {
@@ -252,7 +244,7 @@ int main(int argc, char** argv) {
         const CKorfInstance& instance = kKorfInstances[i];
         const Clock::time_point start = Clock::now();
         const OptimalResult result =
-            SolveOptimal(instance.cells.data(), 4, 4, kNeverStop, korf.FirstBound(), tuning);
+            SolveOptimal(instance.cells.data(), 4, 4, kNeverStop, korf.FirstBound());
         korf.times.push_back(MillisecondsSince(start));
         korf.nodes += result.nodes;
         if (result.status != OptimalStatus::Solved ||
@@ -278,7 +270,7 @@ int main(int argc, char** argv) {
         boards.push_back(ShuffledBoardFromSeed(5, static_cast<unsigned>(seed)));
         const Clock::time_point start = Clock::now();
         const OptimalResult result =
-            SolveOptimal(boards.back().data(), 5, 5, kNeverStop, game.FirstBound(), tuning);
+            SolveOptimal(boards.back().data(), 5, 5, kNeverStop, game.FirstBound());
         game.times.push_back(MillisecondsSince(start));
         game.nodes += result.nodes;
         lengths.push_back(result.moves.size());

@@ -4,7 +4,6 @@
 #include "solver/OptimalSolver.h"
 #include "solver/PatternDatabase.h"
 #include "solver/Solvability.h"
-#include "solver/VisitedBoards.h"
 #include "tests/solver/KorfInstances.h"
 
 #include <gtest/gtest.h>
@@ -425,105 +424,6 @@ TEST(OptimalSolver, SearchesOnSeveralThreadsShareTheTables) {
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         EXPECT_EQ(lengths[i], CManhattanSearch(boards[i], 3, 5).Shortest()) << i;
     }
-}
-
-// The visited-board table from the first board on and looked up at every board, large
-// and with a single entry (every board then competes for it), must leave every length
-// as breadth-first search and the independent search have it.
-TEST(OptimalSolver, VisitedBoardTableKeepsEveryLengthShortest) {
-    struct CTuningCase {
-        const char* what;
-        COptimalTuning tuning;
-    };
-    const CTuningCase tunings[] = {
-        {"large, everywhere", {0, 16, 1000}},
-        {"one entry, everywhere", {0, 0, 1000}},
-        {"small, near the start", {0, 6, 12}},
-    };
-    struct CCase {
-        CShape shape;
-        std::int32_t depth;
-    };
-    for (const CTuningCase& t : tunings) {
-        for (const CCase c : {CCase{{3, 4}, 14}, CCase{{2, 5}, 16}}) {
-            const auto boards = BoardsByDistance(c.shape.rows, c.shape.cols, c.depth);
-            for (const auto& [key, distance] : boards) {
-                if (distance != c.depth && key % 20 != 0) {
-                    continue;
-                }
-                const Board board =
-                    FromKey(key, static_cast<std::size_t>(c.shape.rows * c.shape.cols));
-                const OptimalResult result = SolveOptimal(board.data(), c.shape.rows, c.shape.cols,
-                                                          kNeverStop, {}, t.tuning);
-                ASSERT_EQ(result.status, OptimalStatus::Solved) << t.what;
-                ASSERT_EQ(static_cast<std::int32_t>(result.moves.size()), distance) << t.what;
-                ASSERT_TRUE(PathSolves(board, c.shape.rows, c.shape.cols, result.moves)) << t.what;
-            }
-        }
-        for (const CShape shape : {CShape{4, 4}, CShape{5, 5}}) {
-            for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-                const Board board = RandomWalk(shape.rows, shape.cols, 36, seed);
-                const OptimalResult result =
-                    SolveOptimal(board.data(), shape.rows, shape.cols, kNeverStop, {}, t.tuning);
-                ASSERT_EQ(result.status, OptimalStatus::Solved) << t.what;
-                EXPECT_EQ(static_cast<std::int32_t>(result.moves.size()),
-                          CManhattanSearch(board, shape.rows, shape.cols).Shortest())
-                    << t.what << ", " << shape.rows << " x " << shape.cols << " seed " << seed;
-                EXPECT_TRUE(PathSolves(board, shape.rows, shape.cols, result.moves)) << t.what;
-            }
-        }
-        for (const std::size_t number : {16u, 42u, 94u}) {
-            const CKorfInstance& instance = kKorfInstances[number - 1];
-            const OptimalResult result =
-                SolveOptimal(instance.cells.data(), 4, 4, kNeverStop, {}, t.tuning);
-            EXPECT_EQ(static_cast<std::int32_t>(result.moves.size()), instance.shortest)
-                << t.what << ", instance " << number;
-        }
-    }
-}
-
-// A board counts as seen only at its own exact key, within the iteration it was entered
-// in, and reached in no fewer moves than before; the entry keeps the board nearer the
-// start.
-TEST(VisitedBoards, SeesABoardAgainOnlyInAsManyMovesOrMore) {
-    const CBoardKey a{1, 2};
-    const CBoardKey b{1, 3};
-    // Both keys in the one entry there is.
-    CVisitedBoards visited(0);
-    visited.NextIteration();
-    EXPECT_FALSE(visited.Entered(a, 5));
-    EXPECT_TRUE(visited.Entered(a, 5));
-    EXPECT_TRUE(visited.Entered(a, 7));
-    EXPECT_FALSE(visited.Entered(a, 4)) << "fewer moves: searched again";
-    EXPECT_TRUE(visited.Entered(a, 4));
-    EXPECT_FALSE(visited.Entered(b, 6)) << "another board is never taken for it";
-    EXPECT_FALSE(visited.Entered(b, 6)) << "the board nearer the start keeps the entry";
-    EXPECT_TRUE(visited.Entered(a, 5));
-    EXPECT_FALSE(visited.Entered(b, 3));
-    EXPECT_FALSE(visited.Entered(a, 5)) << "the board nearer the start took the entry";
-    visited.NextIteration();
-    EXPECT_FALSE(visited.Entered(b, 9)) << "a new iteration has seen nothing";
-    EXPECT_TRUE(visited.Entered(b, 9));
-}
-
-// A stop ends a search that has its visited-board table, as it ends one without.
-TEST(OptimalSolver, StopEndsASearchWithItsVisitedBoardTable) {
-    const Board board{0,  24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
-                      12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  1};
-    std::atomic<bool> stop{false};
-    std::int32_t iterations = 0;
-    // From the third iteration on the search is well under way, the table long in use.
-    const OptimalResult result = SolveOptimal(
-        board.data(), 5, 5, stop,
-        [&](std::int32_t) {
-            if (++iterations == 3) {
-                stop.store(true);
-            }
-        },
-        COptimalTuning{0, 20, 1000});
-    EXPECT_EQ(result.status, OptimalStatus::Stopped);
-    EXPECT_TRUE(result.moves.empty());
-    EXPECT_GE(iterations, 3);
 }
 
 } // namespace
