@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
-#include <numeric>
 
 namespace {
 
@@ -160,8 +159,8 @@ private:
     }
 
     // The bound of the board after the tile in `from` slides to `to`, from the entries
-    // asked for by PrefetchChildren, and the sum over its views.
-    std::int32_t ChildBound(std::int32_t from, std::int32_t to, std::int32_t& viewTotal) const {
+    // asked for by PrefetchChildren.
+    std::int32_t ChildBound(std::int32_t from, std::int32_t to) const {
         const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(from)]);
         std::array<std::int32_t, Views> sums = m_viewSum;
         for (const CRead& read : m_reads[tile]) {
@@ -170,15 +169,13 @@ private:
                 read.offset[static_cast<std::size_t>(from)])];
             sums[read.view] += value - m_value[read.slot];
         }
-        viewTotal = std::accumulate(sums.begin(), sums.end(), 0);
         return *std::max_element(sums.begin(), sums.end());
     }
 
     // Searches below a board within the bound. Each child's bound is looked at here,
     // before it is entered: most children end there, and their table reads all overlap.
-    // The rest are entered smallest bound first, and of equal bounds the one whose views
-    // add up to less first, so that the last iteration, the one with a solution, tends to
-    // meet it early.
+    // The rest are entered smallest bound first, so that the last iteration, the one
+    // with a solution, tends to meet it early.
     bool Search(std::int32_t cost, std::int32_t bound, std::int32_t previousBlank) {
         const std::int32_t blank = m_blank;
         const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
@@ -186,7 +183,6 @@ private:
         struct CChild {
             std::int32_t cell;
             std::int32_t estimate;
-            std::int32_t viewTotal;
         };
         std::array<CChild, 4> children;
         std::size_t count = 0;
@@ -199,8 +195,7 @@ private:
                 m_stopped = true;
                 return false;
             }
-            std::int32_t viewTotal = 0;
-            const std::int32_t estimate = ChildBound(cell, blank, viewTotal);
+            const std::int32_t estimate = ChildBound(cell, blank);
             if (cost + 1 + estimate > bound) {
                 m_nextBound = std::min(m_nextBound, cost + 1 + estimate);
                 continue;
@@ -210,13 +205,10 @@ private:
                 return true;
             }
             std::size_t at = count++;
-            for (; at > 0 && (children[at - 1].estimate > estimate ||
-                              (children[at - 1].estimate == estimate &&
-                               children[at - 1].viewTotal > viewTotal));
-                 --at) {
+            for (; at > 0 && children[at - 1].estimate > estimate; --at) {
                 children[at] = children[at - 1];
             }
-            children[at] = CChild{cell, estimate, viewTotal};
+            children[at] = CChild{cell, estimate};
         }
         for (std::size_t i = 0; i < count; ++i) {
             const std::int32_t cell = children[i].cell;
