@@ -4,9 +4,8 @@
 // 2 <= rows, cols and rows * cols <= kOptimalMaxCells.
 //
 // The search is IDA* (iterative deepening on cost + bound) over blank moves, never
-// undoing the move just made nor going the one way of the two six-move runs round a
-// square of four cells that end on the same board, trying the moves whose boards have
-// the smallest bound first, with the bound of additive pattern databases
+// undoing the move just made, trying the moves whose boards have the smallest bound
+// first, with the bound of additive pattern databases
 // (solver/PatternDatabase.h): the fewest moves each disjoint group of tiles needs on its
 // own, summed; on square boards also read on the board mirrored about its main diagonal,
 // the larger sum taken. The tables follow the blank (solver/BlankRegionTable.h), which
