@@ -17,33 +17,6 @@ constexpr std::uint64_t kStopCheckNodes = 1024;
 // Views of the tables a bound is the largest sum of, at most.
 constexpr std::size_t kMaxViews = 4;
 
-// The last moves of the blank as far as they turn the same way each time: directions
-// 0 up, 1 right, 2 down, 3 left, so a turn is +1 (clockwise) or +3 (anticlockwise).
-// Six moves that turn the same way go once and a half round a square of four cells,
-// and end on the same board as the six that go round it the other way from the same
-// cell (twelve round it restore it). Of the two, the one whose first move has the higher
-// direction is never searched: any path through it has a twin as long that is earlier
-// in the order of directions, and the earliest of the shortest paths has no such run.
-struct CTurnRun {
-    std::int32_t direction = -1; // of the last move; -1 before the first
-    std::int32_t turn = 0;       // 1 or 3 while length >= 2
-    std::int32_t length = 0;     // moves in the run, the last one included
-
-    CTurnRun After(std::int32_t next) const {
-        if (direction < 0) {
-            return {next, 0, 1};
-        }
-        const std::int32_t turnNext = (next - direction + 4) & 3;
-        if (turnNext != 1 && turnNext != 3) {
-            return {next, 0, 1};
-        }
-        return {next, turnNext, length >= 2 && turn == turnNext ? length + 1 : 2};
-    }
-
-    // Whether the last six moves are the twin that is left out.
-    bool LeftOut() const { return length >= 6 && ((direction - turn + 4) & 3) > direction; }
-};
-
 // The search for a number of views known when it is compiled: each view reads every tile
 // once, so a tile has exactly Views reads, kept in fixed arrays with 32-bit offsets.
 template <std::size_t Views> class CIdaSearch {
@@ -61,17 +34,9 @@ public:
             const std::int32_t c = cell % m_cols;
             auto& next = m_neighbours[static_cast<std::size_t>(cell)];
             std::int32_t n = 0;
-            struct CStep {
-                std::int32_t dr;
-                std::int32_t dc;
-                std::int32_t direction;
-            };
-            for (const CStep step : {CStep{-1, 0, 0}, {1, 0, 2}, {0, -1, 3}, {0, 1, 1}}) {
-                if (r + step.dr >= 0 && r + step.dr < m_rows && c + step.dc >= 0 &&
-                    c + step.dc < m_cols) {
-                    m_directions[static_cast<std::size_t>(cell)][static_cast<std::size_t>(n)] =
-                        step.direction;
-                    next[static_cast<std::size_t>(n++)] = (r + step.dr) * m_cols + c + step.dc;
+            for (const auto& [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                if (r + dr >= 0 && r + dr < m_rows && c + dc >= 0 && c + dc < m_cols) {
+                    next[static_cast<std::size_t>(n++)] = (r + dr) * m_cols + c + dc;
                 }
             }
             m_neighbourCount[static_cast<std::size_t>(cell)] = n;
@@ -90,7 +55,7 @@ public:
             m_nextBound = std::numeric_limits<std::int32_t>::max();
             m_path.clear();
             ++m_nodes;
-            if (bound == 0 || Search(0, bound, -1, CTurnRun{})) {
+            if (bound == 0 || Search(0, bound, -1)) {
                 return OptimalStatus::Solved;
             }
             if (m_stopped) {
@@ -211,25 +176,19 @@ private:
     // before it is entered: most children end there, and their table reads all overlap.
     // The rest are entered smallest bound first, so that the last iteration, the one
     // with a solution, tends to meet it early.
-    bool Search(std::int32_t cost, std::int32_t bound, std::int32_t previousBlank, CTurnRun turns) {
+    bool Search(std::int32_t cost, std::int32_t bound, std::int32_t previousBlank) {
         const std::int32_t blank = m_blank;
         const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
         PrefetchChildren(blank, previousBlank);
         struct CChild {
             std::int32_t cell;
             std::int32_t estimate;
-            CTurnRun turns;
         };
         std::array<CChild, 4> children;
         std::size_t count = 0;
         for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
             const std::int32_t cell = next[static_cast<std::size_t>(i)];
             if (cell == previousBlank) {
-                continue;
-            }
-            const CTurnRun childTurns = turns.After(
-                m_directions[static_cast<std::size_t>(blank)][static_cast<std::size_t>(i)]);
-            if (childTurns.LeftOut()) {
                 continue;
             }
             if (++m_nodes % kStopCheckNodes == 0 && m_stop.load(std::memory_order_relaxed)) {
@@ -249,14 +208,14 @@ private:
             for (; at > 0 && children[at - 1].estimate > estimate; --at) {
                 children[at] = children[at - 1];
             }
-            children[at] = CChild{cell, estimate, childTurns};
+            children[at] = CChild{cell, estimate};
         }
         for (std::size_t i = 0; i < count; ++i) {
             const std::int32_t cell = children[i].cell;
             m_path.push_back(cell);
             MoveTile(cell, blank);
             m_blank = cell;
-            if (Search(cost + 1, bound, blank, children[i].turns)) {
+            if (Search(cost + 1, bound, blank)) {
                 return true;
             }
             m_path.pop_back();
@@ -277,7 +236,6 @@ private:
     std::int32_t m_blank = 0;
     std::array<std::array<std::int32_t, 4>, kOptimalMaxCells> m_neighbours{};
     std::array<std::int32_t, kOptimalMaxCells> m_neighbourCount{};
-    std::array<std::array<std::int32_t, 4>, kOptimalMaxCells> m_directions{}; // of each move
     const CPatternTables& m_tables;
     struct CRead {
         const std::uint8_t* table = nullptr;

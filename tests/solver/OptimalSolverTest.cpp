@@ -426,49 +426,4 @@ TEST(OptimalSolver, SearchesOnSeveralThreadsShareTheTables) {
     }
 }
 
-// The blank going six moves round a square of four cells, either way, ends on one board;
-// the search leaves one way out. The boards such a run makes, from every corner of every
-// square, either way, after a walk of the blank there, keep their lengths.
-TEST(OptimalSolver, RunsRoundASquareOfFourCellsKeepTheirLengths) {
-    for (const CShape shape : {CShape{3, 4}, CShape{5, 5}}) {
-        for (std::int32_t top = 0; top + 1 < shape.rows; ++top) {
-            for (std::int32_t left = 0; left + 1 < shape.cols; ++left) {
-                // The square's cells in clockwise order from the top left.
-                const std::int32_t square[4] = {
-                    top * shape.cols + left, top * shape.cols + left + 1,
-                    (top + 1) * shape.cols + left + 1, (top + 1) * shape.cols + left};
-                for (std::int32_t corner = 0; corner < 4; ++corner) {
-                    for (const std::int32_t turn : {1, 3}) {
-                        Board board = SolvedBoard(shape.rows, shape.cols);
-                        std::int32_t blank = 0;
-                        const auto slide = [&](std::int32_t cell) {
-                            std::swap(board[static_cast<std::size_t>(blank)],
-                                      board[static_cast<std::size_t>(cell)]);
-                            blank = cell;
-                        };
-                        const std::int32_t start = square[corner];
-                        while (blank % shape.cols != start % shape.cols) {
-                            slide(blank + 1);
-                        }
-                        while (blank != start) {
-                            slide(blank + shape.cols);
-                        }
-                        for (std::int32_t k = 1; k <= 6; ++k) {
-                            slide(square[(corner + turn * k) % 4]);
-                        }
-                        const OptimalResult result =
-                            SolveOptimal(board.data(), shape.rows, shape.cols, kNeverStop);
-                        ASSERT_EQ(result.status, OptimalStatus::Solved);
-                        EXPECT_EQ(static_cast<std::int32_t>(result.moves.size()),
-                                  CManhattanSearch(board, shape.rows, shape.cols).Shortest())
-                            << shape.rows << " x " << shape.cols << ", cell " << start << ", turn "
-                            << turn;
-                        EXPECT_TRUE(PathSolves(board, shape.rows, shape.cols, result.moves));
-                    }
-                }
-            }
-        }
-    }
-}
-
 } // namespace
