@@ -197,10 +197,18 @@ private:
 
     // Searches below a board within the bound. Each child's bound is looked at here,
     // before it is entered: most children end there, and their table reads all overlap.
+    // The rest are entered smallest bound first, so that the last iteration, the one
+    // with a solution, tends to meet it early.
     bool Search(std::int32_t cost, std::int32_t bound, std::int32_t previousBlank) {
         const std::int32_t blank = m_blank;
         const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
         PrefetchChildren(blank, previousBlank);
+        struct CChild {
+            std::int32_t cell;
+            std::int32_t estimate;
+        };
+        std::array<CChild, 4> children;
+        std::size_t count = 0;
         for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
             const std::int32_t cell = next[static_cast<std::size_t>(i)];
             if (cell == previousBlank) {
@@ -215,10 +223,19 @@ private:
                 m_nextBound = std::min(m_nextBound, cost + 1 + estimate);
                 continue;
             }
-            m_path.push_back(cell);
             if (estimate == 0) {
+                m_path.push_back(cell);
                 return true;
             }
+            std::size_t at = count++;
+            for (; at > 0 && children[at - 1].estimate > estimate; --at) {
+                children[at] = children[at - 1];
+            }
+            children[at] = CChild{cell, estimate};
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int32_t cell = children[i].cell;
+            m_path.push_back(cell);
             MoveTile(cell, blank);
             m_blank = cell;
             if (Search(cost + 1, bound, blank)) {

@@ -4,12 +4,14 @@
 // building them, where there are none or with --build). Beside them the yardstick, a
 // plain IDA* with the Manhattan distance and linear conflicts, on the first boards.
 //
-//   bench_optimal [--no-4x4] [--build] [GAME_BOARDS [YARDSTICK_BOARDS [YARDSTICK_NODE_LIMIT]]]
+//   bench_optimal [--no-4x4] [--build] [--lengths]
+//                 [GAME_BOARDS [YARDSTICK_BOARDS [YARDSTICK_NODE_LIMIT]]]
 //                                                (default 1000, 20 and 100000000)
 //
 // Prints per-board times (median, 99th percentile, maximum), totals, nodes, the average
 // bound the tables give the starting boards (which tells layouts of the tables apart
 // before any search) and the peak resident memory; exits 1 if any length is wrong.
+// --lengths prints each game board's length, time and nodes too, to compare two builds by.
 
 #include "board/Board.h"
 #include "solver/OptimalSolver.h"
@@ -199,9 +201,11 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool published = true;
     bool build = false;
+    bool printLengths = false;
     for (; argc > 1 && std::string_view(argv[1]).starts_with("--"); --argc, ++argv) {
         published = published && std::string_view(argv[1]) != "--no-4x4";
         build = build || std::string_view(argv[1]) == "--build";
+        printLengths = printLengths || std::string_view(argv[1]) == "--lengths";
     }
 #ifdef MOSAIQ_PATTERN_TABLE_DIR
     if (!build) {
@@ -270,6 +274,10 @@ int main(int argc, char** argv) {
         game.times.push_back(MillisecondsSince(start));
         game.nodes += result.nodes;
         lengths.push_back(result.moves.size());
+        if (printLengths) {
+            std::printf("seed: %d moves: %zu ms: %.2f nodes: %llu\n", seed, result.moves.size(),
+                        game.times.back(), static_cast<unsigned long long>(result.nodes));
+        }
     }
     game.Print("5 x 5 game boards, tables had before");
     if (!game.times.empty()) {
