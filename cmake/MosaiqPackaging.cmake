@@ -48,6 +48,10 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # xz: the fewest-moves tables, most of the package, pack to half of what gzip makes of them.
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# On two threads xz packs the tables in blocks side by side, a fifth off the package's
+# time; the bytes are the same for any number of threads above one, so a fixed count keeps
+# them the same on every machine (one thread would give other bytes).
+set(CPACK_THREADS 2)
 # The extended description after the summary line; CPack indents it and turns the empty
 # line into the control file's paragraph mark.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Mosaiq cuts one of nine built-in pictures into a 5 x 5 sliding-tile puzzle,

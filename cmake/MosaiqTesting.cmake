@@ -19,7 +19,7 @@ function(mosaiq_add_gtest target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   # Compiled as one unit: the test framework's and the toolkit's headers and templates,
   # most of each file's compile time, are then read and instantiated once per executable.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  mosaiq_unity_build(${target})
   foreach(label IN LISTS ARG_LABELS)
     if(NOT TARGET tests-${label})
       add_custom_target(tests-${label})
@@ -68,4 +68,34 @@ function(mosaiq_discover_gtests target filter properties)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     ${options})
+endfunction()
+
+# mosaiq_unity_build(<target>): compiles the target's C++ sources as one unit, but for those
+# marked SKIP_UNITY_BUILD_INCLUSION, which are compiled on their own. CMake's own unity
+# files name each source by its full path, so they differ from clone to clone and a
+# compiler cache never serves one clone's compile to another; this unit includes each
+# source by its path under the source folder instead. It is written when the calling
+# folder has been read, once the folder has marked its sources.
+function(mosaiq_unity_build target)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL mosaiq_write_unity [[${target}]])")
+endfunction()
+
+function(mosaiq_write_unity target)
+  get_target_property(sources ${target} SOURCES)
+  set(own "")
+  set(includes "")
+  foreach(source IN LISTS sources)
+    get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
+    if(skip OR NOT source MATCHES "[.](cc|cpp|cxx)$")
+      list(APPEND own "${source}")
+    else()
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      file(RELATIVE_PATH path "${PROJECT_SOURCE_DIR}" "${path}")
+      string(APPEND includes "#include \"${path}\"\n")
+    endif()
+  endforeach()
+  set(unit "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity.cxx")
+  file(CONFIGURE OUTPUT "${unit}" CONTENT "${includes}")
+  set_property(TARGET ${target} PROPERTY SOURCES "${unit}" ${own})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
 endfunction()
