@@ -199,6 +199,8 @@ fi
 if [[ $gui_ok == yes ]]; then
   echo "GUI test: maximize and fullscreen requests undone, the dialog running at its size"
 else
+  # The failed expectations first (the log's end holds only the summary), then the end.
+  grep -A8 -E '^[^ ]*:[0-9]+: Failure' "$work/gui-test.log" >&2
   tail -20 "$work/gui-test.log" >&2
   fail "the GUI test under weston failed"
 fi
