@@ -31,7 +31,7 @@
 //
 // With the generated tables most of the game's 5 x 5 boards are solved in a few
 // milliseconds, one in a hundred in up to about 1 s and the slowest of the first 1000
-// shuffle seeds in under 5 s; the 4 x 4 ones in well under 1 s.
+// shuffle seeds in about 5 s; the 4 x 4 ones in well under 1 s.
 // Searches may run on several threads at once; they share the tables.
 
 #include "solver/SolverPath.h"

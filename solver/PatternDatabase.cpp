@@ -107,9 +107,10 @@ CPatternLayout PatternLayout(std::int32_t rows, std::int32_t cols) {
         // Of the splits of this kind into connected groups, the 40 with the highest
         // average first bound over the published 15-puzzle instances
         // (tests/solver/KorfInstances.h) were searched on the first 25 of them: this one
-        // searched the fewest boards. Over all 100 it searches 44.5 M boards at an
+        // searched the fewest boards. Over all 100 it searched 44.5 M boards at an
         // average first bound of 43.27, where {1, 2, 3, 5, 6, 7} {4, 8, 9, 12, 13, 14}
-        // {10, 11, 15} searched 270.9 M at 41.61, in the same memory and build time.
+        // {10, 11, 15} searched 270.9 M at 41.61, in the same memory and build time (41.0 M
+        // once the search took the children smallest bound first).
         layout.groups = {{1, 4, 5, 8, 9, 12}, {2, 3, 6, 7, 10, 11}, {13, 14, 15}};
         layout.views = DirectAndReflectedViews(layout.groups.size(), true);
         return layout;
