@@ -7,10 +7,10 @@
 // asked for, before the request leaves. The rest follows the compositor's configures as
 // the toolkit applies them (each one reaches the window as a state change event):
 //  - the configure that gives the state: the window takes its size and paints one frame
-//    at it; only once that frame is back from the compositor (its frame callback), the
-//    window asks to be restored. A request to undo a state that the compositor has
-//    configured but not yet seen committed is taken as one for the state it already has,
-//    and is never answered;
+//    at it; only once that frame is back from the compositor (its frame callback, or the
+//    window shown again when it was counted as hidden meanwhile), the window asks to be
+//    restored. A request to undo a state that the compositor has configured but not yet
+//    seen committed is taken as one for the state it already has, and is never answered;
 //  - the configure that drops the state: the window gets its fixed size back (the one it
 //    had, or the one a board build asked for meanwhile).
 // No timer decides any of it, so a compositor may take as long as it likes to answer.
@@ -122,6 +122,7 @@ protected:
             if (m_phase == Phase::Configured && m_painting && window != nullptr &&
                 m_widget->size() == window->size()) {
                 m_phase = Phase::FrameSent;
+                m_hiddenSinceFrame = false;
                 window->requestUpdate();
             }
             break;
@@ -153,6 +154,14 @@ private:
         case QEvent::Expose:
             if (window.isExposed()) {
                 SendGeometryAgain(window);
+                // The state's frame came back late: the toolkit counted the window as
+                // hidden meanwhile, shows it again once the frame callback comes, and then
+                // delivers no update it was asked for.
+                if (m_phase == Phase::FrameSent && m_hiddenSinceFrame) {
+                    AskToUndo(window);
+                }
+            } else if (m_phase == Phase::FrameSent) {
+                m_hiddenSinceFrame = true;
             }
             return false;
         case QEvent::WindowStateChange:
@@ -263,7 +272,8 @@ private:
     QSize m_fixed; // the size to come back to
     Phase m_phase = Phase::Fixed;
     Minimize m_minimized = Minimize::No;
-    bool m_painting = false; // paints at the configured size
+    bool m_painting = false;         // paints at the configured size
+    bool m_hiddenSinceFrame = false; // counted as hidden since that frame was sent
     bool m_hooked = false;
     bool m_remapPending = false; // grown, waiting to be mapped anew
     int m_remapRequest = 0;
