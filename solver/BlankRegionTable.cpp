@@ -394,11 +394,7 @@ std::vector<std::uint8_t> PackByRank(const std::vector<std::uint8_t>& byRank,
     const std::atomic<bool> never{false};
     WalkByRank(std::vector<std::int32_t>(groupTiles.rbegin(), groupTiles.rend()), rows * cols, cols,
                never, [&](std::size_t, std::int32_t manhattan) {
-                   const std::int32_t excess = byRank[rank] - manhattan;
-                   met.offParity += excess < 0 || excess % 2 != 0 ? 1 : 0;
-                   met.saturated += excess / 2 > kMaxHalfExcess ? 1 : 0;
-                   const std::int32_t half =
-                       std::clamp<std::int32_t>(excess >> 1, 0, kMaxHalfExcess);
+                   const std::int32_t half = met.Half(byRank[rank], manhattan);
                    packed[rank >> 1] =
                        static_cast<std::uint8_t>(packed[rank >> 1] | half << ((rank & 1) << 2));
                    ++rank;

@@ -314,12 +314,8 @@ std::vector<std::uint8_t> PackPatternTable(const std::vector<std::uint8_t>& move
         // No branch an entry: the placements of two tiles in one cell pack as nought.
         for (std::size_t index = base; index < end; ++index) {
             const std::int32_t entry = moves[index];
-            const bool reached = entry != kUnreached;
-            const std::int32_t excess = entry - highDistance - distance[index - base];
-            met.offParity += reached && (excess < 0 || excess % 2 != 0) ? 1 : 0;
-            met.saturated += reached && excess / 2 > kMaxHalfExcess ? 1 : 0;
             const std::int32_t half =
-                reached ? std::clamp<std::int32_t>(excess >> 1, 0, kMaxHalfExcess) : 0;
+                entry != kUnreached ? met.Half(entry, highDistance + distance[index - base]) : 0;
             packed[index >> 1] =
                 static_cast<std::uint8_t>(packed[index >> 1] | half << ((index & 1) << 2));
         }

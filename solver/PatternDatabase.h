@@ -26,6 +26,7 @@
 // of up to kBlankRegionMaxCells cells take such tables from the program's data too, and
 // build the ones that ignore the blank where it has none.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -62,6 +63,15 @@ constexpr std::int32_t CellDistance(std::int32_t a, std::int32_t b, std::int32_t
 struct CPackCounts {
     std::size_t saturated = 0;
     std::size_t offParity = 0;
+
+    // The half excess that an entry of `moves` over `manhattan` packs to, counted here.
+    std::uint8_t Half(std::int32_t moves, std::int32_t manhattan) {
+        const std::int32_t excess = moves - manhattan;
+        offParity += excess < 0 || excess % 2 != 0 ? 1 : 0;
+        saturated += excess / 2 > kMaxHalfExcess ? 1 : 0;
+        return static_cast<std::uint8_t>(
+            excess < 0 ? 0 : std::min<std::int32_t>(excess >> 1, kMaxHalfExcess));
+    }
 };
 
 // The packed form of a group's table indexed by cells, one byte an entry (kUnreached
