@@ -70,6 +70,24 @@ function(mosaiq_discover_gtests target filter properties)
     ${options})
 endfunction()
 
+# mosaiq_build_paths(<target> <name> <path> [<name> <path> ...]): defines each <name> as a
+# `const char[]` holding <path> (generator expressions allowed) in a file of the target's
+# own, compiled apart from the rest: the tree's full path in a compile definition would
+# have a compiler cache miss every file it reaches in each clone of the tree. The sources
+# declare what they use: extern const char <name>[];
+function(mosaiq_build_paths target)
+  set(content "")
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name path)
+    string(APPEND content "extern const char ${name}[];\nconst char ${name}[] = \"${path}\";\n")
+  endwhile()
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp")
+  file(GENERATE OUTPUT "${file}" CONTENT "${content}")
+  target_sources(${target} PRIVATE "${file}")
+  set_source_files_properties("${file}" PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # mosaiq_unity_build(<target>): compiles the target's C++ sources as one unit, but for those
 # marked SKIP_UNITY_BUILD_INCLUSION, which are compiled on their own. CMake's own unity
 # files name each source by its full path, so they differ from clone to clone and a

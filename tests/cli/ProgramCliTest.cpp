@@ -9,12 +9,15 @@
 
 #include <string>
 
+// The build tree's mosaiq.
+extern const char kMosaiqPath[];
+
 namespace {
 
 // No display of any kind and no platform named, then `settings` and the program.
 std::string WithoutDisplay(const std::string& settings = "") {
     return "env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM " + settings +
-           " '" + MOSAIQ_PATH + "'";
+           " '" + kMosaiqPath + "'";
 }
 
 const std::string kNoDisplay = WithoutDisplay();

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <string>
 
+// The build tree's mosaiq-solve.
+extern const char kMosaiqSolvePath[];
+
 namespace {
 
-const std::string kTool = std::string("'") + MOSAIQ_SOLVE_PATH + "'";
+const std::string kTool = std::string("'") + kMosaiqSolvePath + "'";
 
 TEST(MosaiqSolveCli, HelpPrintsTheUsageOnStandardOutput) {
     for (const char* help : {" --help", " -h"}) {

@@ -23,6 +23,11 @@
 
 #include <unistd.h>
 
+// The build tree's picture generator, and the folder of the pictures it rendered for the
+// program.
+extern const char kPictureGeneratorPath[];
+extern const char kGeneratedPicturesDir[];
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -284,7 +289,7 @@ fs::path makeTempDir() {
 }
 
 int runGenerator(const fs::path& out) {
-    const std::string cmd = std::string("'") + MOSAIQ_PICTUREGEN + "' '" + out.string() + "'";
+    const std::string cmd = std::string("'") + kPictureGeneratorPath + "' '" + out.string() + "'";
     return std::system(cmd.c_str());
 }
 
@@ -292,7 +297,7 @@ int runGenerator(const fs::path& out) {
 class GeneratedFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_dir = MOSAIQ_GENERATED_DIR;
+        s_dir = kGeneratedPicturesDir;
         for (const Expected& e : kExpected) {
             s_bitmaps[e.id] = decodeBmp(readFile(s_dir / picturegen::pictureFileName(e.id)));
         }

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// The build tree's mosaiq-solve.
+extern const char kMosaiqSolvePath[];
+
 namespace {
 
 struct CRun {
@@ -36,7 +39,7 @@ CRun RunTool(const std::string& arguments) {
     const std::string out = stem + "out";
     const std::string err = stem + "err";
     const std::string command =
-        std::string("'") + MOSAIQ_SOLVE_PATH + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+        std::string("'") + kMosaiqSolvePath + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     CRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
