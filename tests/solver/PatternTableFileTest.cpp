@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+// The folder of the tables the build generated or copied in; empty where it has none.
+extern const char kPatternTableDir[];
+
 namespace {
 
 using Bytes = std::string;
@@ -35,9 +38,9 @@ const std::atomic<bool> kNever{false};
 class CBuildTreeTables : public testing::Environment {
 public:
     void SetUp() override {
-#ifdef MOSAIQ_PATTERN_TABLE_DIR
-        SetPatternTableFolders({MOSAIQ_PATTERN_TABLE_DIR});
-#endif
+        if (kPatternTableDir[0] != '\0') {
+            SetPatternTableFolders({kPatternTableDir});
+        }
     }
 };
 [[maybe_unused]] testing::Environment* const kBuildTreeTables =
@@ -412,17 +415,17 @@ TEST_F(PatternTableFile, GeneratorRefusesSizesWithoutSuchTables) {
 // The tables may hold at most 64 MiB, and those of 4 x 4 and 5 x 5 together pass that:
 // the ones no search holds are let go before the other size's are had, not only once
 // they are (both in memory meanwhile). The 4 x 4 tables come from the build tree's file;
-// where it has none (the sanitizer builds) their build would take most of a minute.
+// where it has none (a sanitized build that copied none) their build would take most of
+// a minute.
 TEST(PatternTableBudget, IdleTablesAreLetGoBeforeTablesThatWouldPassItAreHad) {
-#ifdef MOSAIQ_PATTERN_TABLE_DIR
-    const std::filesystem::path file =
-        std::filesystem::path(MOSAIQ_PATTERN_TABLE_DIR) / "pattern-4x4.tables";
-    if (!std::filesystem::exists(file)) {
-        GTEST_SKIP() << "no generated 4 x 4 tables in " << MOSAIQ_PATTERN_TABLE_DIR;
+    if (kPatternTableDir[0] == '\0') {
+        GTEST_SKIP() << "no generated tables in this build";
     }
-#else
-    GTEST_SKIP() << "no generated tables in this build";
-#endif
+    const std::filesystem::path file =
+        std::filesystem::path(kPatternTableDir) / "pattern-4x4.tables";
+    if (!std::filesystem::exists(file)) {
+        GTEST_SKIP() << "no generated 4 x 4 tables in " << kPatternTableDir;
+    }
     constexpr std::size_t kLimit = std::size_t{64} << 20;
     ReleasePatternTables();
     std::size_t bytes5x5 = 0;
