@@ -76,14 +76,16 @@ void Handler(QtMsgType type, const QMessageLogContext& context, const QString& t
     ToolkitLog& log = Log();
     if (IsConnectionBroken(text)) {
         // The toolkit (or the X library under it) ends the process next, in its own way;
-        // it ends here instead, once, with the exit status it would give. A second report
-        // from an exit handler ends at once.
+        // it ends here instead, once, with the exit status it would give. Not by exit():
+        // its destructors of static objects would free memory the toolkit's other threads
+        // still write to. A second report, from another thread, ends at once.
         static std::atomic<bool> leaving{false};
         if (leaving.exchange(true)) {
             std::_Exit(1);
         }
         WriteLine(log.program, QStringLiteral("lost the connection to the display (%1)").arg(text));
-        std::exit(1);
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
     std::unique_lock lock(log.mutex);
     if (log.starting) {
