@@ -283,10 +283,8 @@ bool WalkByRank(const std::vector<std::int32_t>& rankTiles, std::int32_t cellCou
                 cols == 0 ? 0 : CellDistance(cell, rankTiles[k], cols);
         }
     }
-    std::size_t size = 1;
-    for (std::int32_t k = 0; k < tileCount; ++k) {
-        size *= static_cast<std::size_t>(cellCount);
-    }
+    const std::size_t size =
+        CellIndexCount(static_cast<std::size_t>(cellCount), static_cast<std::size_t>(tileCount));
     const std::size_t stride = size / static_cast<std::size_t>(cellCount);
     for (std::int32_t cell = 0; cell < cellCount; ++cell) {
         if (stop.load(std::memory_order_relaxed)) {
@@ -368,10 +366,8 @@ std::size_t GroupHomeRank(std::int32_t rows, std::int32_t cols,
 std::vector<std::uint8_t> SpreadByCells(const std::vector<std::uint8_t>& byRank,
                                         std::int32_t tileCount, std::int32_t cellCount,
                                         const std::atomic<bool>& stop) {
-    std::size_t size = 1;
-    for (std::int32_t k = 0; k < tileCount; ++k) {
-        size *= static_cast<std::size_t>(cellCount);
-    }
+    const std::size_t size =
+        CellIndexCount(static_cast<std::size_t>(cellCount), static_cast<std::size_t>(tileCount));
     std::vector<std::uint8_t> byCells(size, kUnreached);
     const std::uint8_t* next = byRank.data();
     for (std::int32_t cell = 0; cell < cellCount; ++cell) {
@@ -408,10 +404,8 @@ std::vector<std::uint8_t> PackByRank(const std::vector<std::uint8_t>& byRank,
 std::vector<std::uint8_t> SpreadPackedByCells(const std::vector<std::uint8_t>& packedByRank,
                                               std::int32_t tileCount, std::int32_t cellCount,
                                               const std::atomic<bool>& stop) {
-    std::size_t size = 1;
-    for (std::int32_t k = 0; k < tileCount; ++k) {
-        size *= static_cast<std::size_t>(cellCount);
-    }
+    const std::size_t size =
+        CellIndexCount(static_cast<std::size_t>(cellCount), static_cast<std::size_t>(tileCount));
     std::vector<std::uint8_t> byCells((size + 1) / 2, 0);
     std::size_t rank = 0;
     const bool walked =

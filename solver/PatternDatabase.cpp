@@ -19,14 +19,6 @@ constexpr std::size_t kMaxGeneralEntries = std::size_t{1} << 20;
 // when the program's data has none.
 constexpr std::int32_t kBlankRegionBuiltAtUseMaxCells = 16;
 
-std::size_t Power(std::size_t base, std::size_t exponent) {
-    std::size_t result = 1;
-    for (std::size_t i = 0; i < exponent; ++i) {
-        result *= base;
-    }
-    return result;
-}
-
 // Every read of the tables of `groups` groups from `first` on straight, and the same reads
 // on the mirrored board as a second view where the board is square.
 std::vector<std::vector<CPatternLookup>> DirectAndReflectedViews(std::size_t groups, bool square,
@@ -125,7 +117,7 @@ CPatternLayout PatternLayout(std::int32_t rows, std::int32_t cols) {
     // as large as the table size allows.
     const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     std::size_t perGroup = 1;
-    while (perGroup + 1 < cells && Power(cells, perGroup + 1) <= kMaxGeneralEntries) {
+    while (perGroup + 1 < cells && CellIndexCount(cells, perGroup + 1) <= kMaxGeneralEntries) {
         ++perGroup;
     }
     std::vector<std::int32_t> order;
@@ -158,10 +150,10 @@ std::vector<std::uint8_t> BuildPatternGroup(std::int32_t rows, std::int32_t cols
                                             const std::atomic<bool>& stop) {
     const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     const std::size_t digits = tiles.size();
-    const std::size_t size = Power(cells, digits);
+    const std::size_t size = CellIndexCount(cells, digits);
     std::vector<std::size_t> strides(digits);
     for (std::size_t k = 0; k < digits; ++k) {
-        strides[k] = Power(cells, k);
+        strides[k] = CellIndexCount(cells, k);
     }
     // The neighbours of every cell.
     std::vector<std::array<std::int32_t, 4>> neighbours(cells);
@@ -193,7 +185,7 @@ std::vector<std::uint8_t> BuildPatternGroup(std::int32_t rows, std::int32_t cols
     // from a table) and the higher ones (counted up block by block), so no division is
     // made; a block whose higher digits share a cell holds no placement and is skipped.
     const std::size_t lowDigits = std::min<std::size_t>(2, digits);
-    const std::size_t blockSize = Power(cells, lowDigits);
+    const std::size_t blockSize = CellIndexCount(cells, lowDigits);
     const std::size_t blocks = size / blockSize;
     struct CLow {
         std::array<std::uint8_t, 2> cell;
@@ -467,7 +459,7 @@ std::size_t PlannedBytes(std::int32_t rows, std::int32_t cols) {
     }
     std::size_t bytes = 0;
     for (const std::vector<std::int32_t>& tiles : PatternLayout(rows, cols).groups) {
-        bytes += (Power(static_cast<std::size_t>(cells), tiles.size()) + 1) / 2;
+        bytes += (CellIndexCount(static_cast<std::size_t>(cells), tiles.size()) + 1) / 2;
     }
     return bytes;
 }

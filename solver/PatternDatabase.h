@@ -142,6 +142,16 @@ constexpr std::size_t PlacementCount(std::int32_t cellCount, std::int32_t count)
     return size;
 }
 
+// How many indexes by cells a table of `tileCount` tiles on `cellCount` cells has: each
+// tile's cell a digit in base cellCount.
+constexpr std::size_t CellIndexCount(std::size_t cellCount, std::size_t tileCount) {
+    std::size_t size = 1;
+    for (std::size_t k = 0; k < tileCount; ++k) {
+        size *= cellCount;
+    }
+    return size;
+}
+
 // Fills in the slots and the reads of every tile (at most 25 cells).
 void PrepareReads(CPatternTables& tables);
 
