@@ -57,7 +57,18 @@ for _ in $(seq 600); do
 done
 [[ -s $work/number ]] || { cat "$work/xvfb.log" >&2; fail "no virtual X server came up"; }
 display=:$(tr -d '[:space:]' <"$work/number")
-if [[ $case_name == abstract-only && -S /tmp/.X11-unix/X${display#:} ]]; then
+# Whether a socket is bound to the display's path in the file system. The file alone says
+# nothing: a server that was killed leaves its socket file behind, and the number is then
+# free again for this one.
+listens_on_path() {
+  local path=/tmp/.X11-unix/X${display#:}
+  if [[ -r /proc/net/unix ]]; then
+    grep -q " $path\$" /proc/net/unix
+  else
+    [[ -S $path ]]
+  fi
+}
+if [[ $case_name == abstract-only ]] && listens_on_path; then
   fail "the server listens on /tmp/.X11-unix/X${display#:} too"
 fi
 
