@@ -17,35 +17,35 @@ constexpr std::uint64_t kStopCheckNodes = 1024;
 // Views of the tables a bound is the largest sum of, at most.
 constexpr std::size_t kMaxViews = 4;
 
-// The search for a number of views known when it is compiled: each view reads every tile
-// once, so a tile has exactly Views reads, kept in fixed arrays with 32-bit offsets.
+// The blank's four directions, in the order a board's children are tried: up, down,
+// left, right.
+constexpr std::int32_t kDirections = 4;
+constexpr std::array<std::pair<std::int32_t, std::int32_t>, kDirections> kDirectionSteps{
+    {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
+// The direction that undoes each.
+constexpr std::array<std::int32_t, kDirections> kReverse{1, 0, 3, 2};
+
+// The search for a number of views known when it is compiled. Each view reads every tile
+// once, so a tile has exactly Views reads, read r in view r. A table's index is its
+// tiles' cells as digits, so a tile's move changes each of its reads' indexes by a step
+// that depends only on the direction; those steps are worked out once.
 template <std::size_t Views> class CIdaSearch {
 public:
     CIdaSearch(const CPatternTables& tables, const std::int32_t* cells,
                const std::atomic<bool>& stop)
-        : m_rows(tables.rows), m_cols(tables.cols), m_count(tables.rows * tables.cols),
-          m_stop(stop), m_tables(tables) {
+        : m_cols(tables.cols), m_count(tables.rows * tables.cols), m_stop(stop) {
         for (std::int32_t cell = 0; cell < m_count; ++cell) {
             m_board[static_cast<std::size_t>(cell)] = cells[cell];
             if (cells[cell] == 0) {
                 m_blank = cell;
             }
-            const std::int32_t r = cell / m_cols;
-            const std::int32_t c = cell % m_cols;
-            auto& next = m_neighbours[static_cast<std::size_t>(cell)];
-            std::int32_t n = 0;
-            for (const auto& [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-                if (r + dr >= 0 && r + dr < m_rows && c + dc >= 0 && c + dc < m_cols) {
-                    next[static_cast<std::size_t>(n++)] = (r + dr) * m_cols + c + dc;
-                }
-            }
-            m_neighbourCount[static_cast<std::size_t>(cell)] = n;
             for (std::int32_t tile = 1; tile < m_count; ++tile) {
                 m_distance[static_cast<std::size_t>(tile)][static_cast<std::size_t>(cell)] =
                     CellDistance(cell, tile, m_cols);
             }
         }
-        PrepareReads();
+        PrepareMoves(tables.rows);
+        PrepareReads(tables);
     }
 
     // Runs the iterations until a solution, a stop, or (never for a solvable board) no
@@ -59,7 +59,7 @@ public:
             m_nextBound = std::numeric_limits<std::int32_t>::max();
             m_path.clear();
             ++m_nodes;
-            if (bound == 0 || Search(0, bound, -1)) {
+            if (bound == 0 || Search(0, bound, kDirections)) {
                 return OptimalStatus::Solved;
             }
             if (m_stopped) {
@@ -84,41 +84,72 @@ public:
     std::uint64_t Nodes() const { return m_nodes; }
 
 private:
-    void PrepareReads() {
-        for (auto& reads : m_reads) {
-            for (CRead& read : reads) {
-                read.table = kNothing;
-                read.slot = static_cast<std::uint32_t>(m_index.size() - 1);
+    // The blank's moves from every cell, leaving out the one that undoes the last move
+    // (none left out at the first board, whose last direction is kDirections).
+    void PrepareMoves(std::int32_t rows) {
+        for (std::int32_t cell = 0; cell < m_count; ++cell) {
+            const std::int32_t r = cell / m_cols;
+            const std::int32_t c = cell % m_cols;
+            for (std::int32_t last = 0; last <= kDirections; ++last) {
+                CMoves& moves = m_moves[static_cast<std::size_t>(cell)][static_cast<std::size_t>(last)];
+                for (std::int32_t d = 0; d < kDirections; ++d) {
+                    const auto [dr, dc] = kDirectionSteps[static_cast<std::size_t>(d)];
+                    if (r + dr < 0 || r + dr >= rows || c + dc < 0 || c + dc >= m_cols ||
+                        (last < kDirections && d == kReverse[static_cast<std::size_t>(last)])) {
+                        continue;
+                    }
+                    moves.cell[static_cast<std::size_t>(moves.count)] = (r + dr) * m_cols + c + dc;
+                    moves.direction[static_cast<std::size_t>(moves.count)] = d;
+                    ++moves.count;
+                }
             }
         }
+    }
+
+    void PrepareReads(const CPatternTables& tables) {
+        const std::uint32_t spare = static_cast<std::uint32_t>(m_index.size() - 1);
         for (std::size_t tile = 0; tile < static_cast<std::size_t>(m_count); ++tile) {
-            const std::vector<CPatternRead>& reads = m_tables.reads[tile];
-            for (std::size_t r = 0; r < reads.size() && r < Views; ++r) {
-                if (m_tables.slots[reads[r].slot].view >= Views ||
-                    reads[r].slot + 1 >= m_index.size()) {
-                    continue;
+            CTileReads& mine = m_reads[tile];
+            mine.table.fill(kNothing);
+            mine.slot.fill(spare);
+            std::array<const CPatternRead*, Views> byView{};
+            for (const CPatternRead& read : tables.reads[tile]) {
+                const std::size_t view = tables.slots[read.slot].view;
+                if (view < Views && read.slot < spare) {
+                    byView[view] = &read;
+                    mine.table[view] = tables.slots[read.slot].table;
+                    mine.slot[view] = static_cast<std::uint32_t>(read.slot);
                 }
-                CRead& read = m_reads[tile][r];
-                read.slot = static_cast<std::uint32_t>(reads[r].slot);
-                read.table = m_tables.slots[reads[r].slot].table;
-                read.view = static_cast<std::uint32_t>(m_tables.slots[reads[r].slot].view);
-                for (std::size_t cell = 0; cell < static_cast<std::size_t>(m_count); ++cell) {
-                    read.offset[cell] = static_cast<std::uint32_t>(reads[r].offset[cell]);
+            }
+            // The step of each read when the blank moves in a direction onto this tile,
+            // i.e. the tile moves the other way; the same from every cell.
+            for (std::int32_t d = 0; d < kDirections; ++d) {
+                const auto [dr, dc] = kDirectionSteps[static_cast<std::size_t>(d)];
+                const std::int32_t step = dr * m_cols + dc;
+                const std::int32_t from = step > 0 ? step : 0; // the tile's cell
+                for (std::size_t view = 0; view < Views; ++view) {
+                    mine.step[static_cast<std::size_t>(d)][view] =
+                        byView[view] == nullptr || from >= m_count || from - step >= m_count
+                            ? 0
+                            : static_cast<std::uint32_t>(
+                                  byView[view]->offset[static_cast<std::size_t>(from - step)] -
+                                  byView[view]->offset[static_cast<std::size_t>(from)]);
                 }
             }
         }
         for (std::size_t cell = 0; cell < static_cast<std::size_t>(m_count); ++cell) {
             const auto tile = static_cast<std::size_t>(m_board[cell]);
-            for (const CRead& read : m_reads[tile]) {
-                m_index[read.slot] += read.offset[cell];
+            for (const CPatternRead& read : tables.reads[tile]) {
+                if (read.slot < spare) {
+                    m_index[read.slot] += static_cast<std::uint32_t>(read.offset[cell]);
+                }
             }
             m_manhattan += m_distance[tile][cell];
         }
-        for (std::size_t slot = 0; slot < m_tables.slots.size() && slot + 1 < m_index.size();
-             ++slot) {
-            m_value[slot] = PackedEntry(m_tables.slots[slot].table, m_index[slot]);
-            if (m_tables.slots[slot].view < Views) {
-                m_viewSum[m_tables.slots[slot].view] += m_value[slot];
+        for (std::size_t slot = 0; slot < tables.slots.size() && slot < spare; ++slot) {
+            m_value[slot] = PackedEntry(tables.slots[slot].table, m_index[slot]);
+            if (tables.slots[slot].view < Views) {
+                m_viewSum[tables.slots[slot].view] += m_value[slot];
             }
         }
     }
@@ -128,122 +159,132 @@ private:
         return m_manhattan + 2 * *std::max_element(m_viewSum.begin(), m_viewSum.end());
     }
 
-    // The tile in `from` slides to `to`.
-    void MoveTile(std::int32_t from, std::int32_t to) {
-        const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(from)]);
-        for (const CRead& read : m_reads[tile]) {
-            std::uint32_t& index = m_index[read.slot];
-            index = index + read.offset[static_cast<std::size_t>(to)] -
-                    read.offset[static_cast<std::size_t>(from)];
-            const std::int32_t value = PackedEntry(read.table, index);
-            m_viewSum[read.view] += value - m_value[read.slot];
-            m_value[read.slot] = value;
-        }
-        m_manhattan += m_distance[tile][static_cast<std::size_t>(to)] -
-                       m_distance[tile][static_cast<std::size_t>(from)];
-        m_board[static_cast<std::size_t>(to)] = static_cast<std::int32_t>(tile);
-        m_board[static_cast<std::size_t>(from)] = 0;
-    }
+    // A child of the board: the blank moves onto `cell`, in `direction`. Its table
+    // indexes are worked out (and their entries asked for) before any child is looked
+    // at, and its values kept for the move when it is entered.
+    struct CChild {
+        std::int32_t cell;
+        std::int32_t direction;
+        std::int32_t estimate;
+        std::int32_t manhattan;
+        std::array<std::uint32_t, Views> index;
+        std::array<std::int32_t, Views> value;
+        std::array<std::int32_t, Views> sums;
+    };
 
-    // The table entries the children will read are asked for before the first child is
-    // searched: the reads are scattered over megabytes, and waiting for them one at a
-    // time would take most of the search's time.
-    void PrefetchChildren(std::int32_t blank, std::int32_t previousBlank) const {
-#if defined(__GNUC__)
-        const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
-        for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
-            const std::int32_t cell = next[static_cast<std::size_t>(i)];
-            if (cell == previousBlank) {
-                continue;
-            }
-            const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(cell)]);
-            for (const CRead& read : m_reads[tile]) {
-                __builtin_prefetch(read.table + ((m_index[read.slot] +
-                                                  read.offset[static_cast<std::size_t>(blank)] -
-                                                  read.offset[static_cast<std::size_t>(cell)]) >>
-                                                 1));
-            }
-        }
-#else
-        static_cast<void>(blank);
-        static_cast<void>(previousBlank);
-#endif
-    }
-
-    // The bound of the board after the tile in `from` slides to `to`, from the entries
-    // asked for by PrefetchChildren; or, once the first two views put it above `limit`,
-    // the bound they give, and the other views' tables are not read.
-    std::int32_t ChildBound(std::int32_t from, std::int32_t to, std::int32_t limit) const {
-        const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(from)]);
-        const std::int32_t manhattan = m_manhattan +
-                                       m_distance[tile][static_cast<std::size_t>(to)] -
-                                       m_distance[tile][static_cast<std::size_t>(from)];
-        std::array<std::int32_t, Views> sums = m_viewSum;
+    // The child's bound, from the entries its indexes name; or, once the first two
+    // views put it above `limit`, the bound they give, and the other views' tables are
+    // not read.
+    void Evaluate(CChild& child, std::int32_t limit) const {
+        const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(child.cell)]);
+        const CTileReads& reads = m_reads[tile];
+        child.manhattan = m_manhattan +
+                          m_distance[tile][static_cast<std::size_t>(m_blank)] -
+                          m_distance[tile][static_cast<std::size_t>(child.cell)];
+        child.sums = m_viewSum;
+        #pragma GCC unroll 4
         for (std::size_t r = 0; r < Views; ++r) {
-            const CRead& read = m_reads[tile][r];
-            const std::int32_t value = PackedEntry(
-                read.table, m_index[read.slot] + read.offset[static_cast<std::size_t>(to)] -
-                                read.offset[static_cast<std::size_t>(from)]);
-            sums[read.view] += value - m_value[read.slot];
+            child.value[r] = PackedEntry(reads.table[r], child.index[r]);
+            child.sums[r] += child.value[r] - m_value[reads.slot[r]];
             if (r == 1 && Views > 2) {
-                const std::int32_t first = manhattan + 2 * std::max(sums[0], sums[1]);
+                const std::int32_t first =
+                    child.manhattan + 2 * std::max(child.sums[0], child.sums[1]);
                 if (first > limit) {
-                    return first;
+                    child.estimate = first;
+                    return;
                 }
             }
         }
-        return manhattan + 2 * *std::max_element(sums.begin(), sums.end());
+        child.estimate = child.manhattan + 2 * *std::max_element(child.sums.begin(),
+                                                                  child.sums.end());
     }
 
     // Searches below a board within the bound. Each child's bound is looked at here,
     // before it is entered: most children end there, and their table reads all overlap.
     // The rest are entered smallest bound first, so that the last iteration, the one
     // with a solution, tends to meet it early.
-    bool Search(std::int32_t cost, std::int32_t bound, std::int32_t previousBlank) {
+    bool Search(std::int32_t cost, std::int32_t bound, std::int32_t lastDirection) {
         const std::int32_t blank = m_blank;
-        const auto& next = m_neighbours[static_cast<std::size_t>(blank)];
-        PrefetchChildren(blank, previousBlank);
-        struct CChild {
-            std::int32_t cell;
-            std::int32_t estimate;
-        };
-        std::array<CChild, 4> children;
-        std::size_t count = 0;
-        for (std::int32_t i = 0; i < m_neighbourCount[static_cast<std::size_t>(blank)]; ++i) {
-            const std::int32_t cell = next[static_cast<std::size_t>(i)];
-            if (cell == previousBlank) {
-                continue;
+        const CMoves& moves =
+            m_moves[static_cast<std::size_t>(blank)][static_cast<std::size_t>(lastDirection)];
+        std::array<CChild, kDirections> children;
+        for (std::int32_t i = 0; i < moves.count; ++i) {
+            CChild& child = children[static_cast<std::size_t>(i)];
+            child.cell = moves.cell[static_cast<std::size_t>(i)];
+            child.direction = moves.direction[static_cast<std::size_t>(i)];
+            const CTileReads& reads =
+                m_reads[static_cast<std::size_t>(m_board[static_cast<std::size_t>(child.cell)])];
+            const auto& step = reads.step[static_cast<std::size_t>(child.direction)];
+            #pragma GCC unroll 4
+            for (std::size_t r = 0; r < Views; ++r) {
+                child.index[r] = m_index[reads.slot[r]] + step[r];
+#if defined(__GNUC__)
+                __builtin_prefetch(reads.table[r] + (child.index[r] >> 1));
+#endif
             }
+        }
+        std::array<std::int32_t, kDirections> order{};
+        std::int32_t count = 0;
+        for (std::int32_t i = 0; i < moves.count; ++i) {
             if (++m_nodes % kStopCheckNodes == 0 && m_stop.load(std::memory_order_relaxed)) {
                 m_stopped = true;
                 return false;
             }
-            const std::int32_t estimate = ChildBound(cell, blank, bound - cost - 1);
-            if (cost + 1 + estimate > bound) {
-                m_nextBound = std::min(m_nextBound, cost + 1 + estimate);
+            CChild& child = children[static_cast<std::size_t>(i)];
+            Evaluate(child, bound - cost - 1);
+            if (cost + 1 + child.estimate > bound) {
+                m_nextBound = std::min(m_nextBound, cost + 1 + child.estimate);
                 continue;
             }
-            if (estimate == 0) {
-                m_path.push_back(cell);
+            if (child.estimate == 0) {
+                m_path.push_back(child.cell);
                 return true;
             }
-            std::size_t at = count++;
-            for (; at > 0 && children[at - 1].estimate > estimate; --at) {
-                children[at] = children[at - 1];
+            std::int32_t at = count++;
+            for (; at > 0 &&
+                   children[static_cast<std::size_t>(order[static_cast<std::size_t>(at - 1)])]
+                           .estimate > child.estimate;
+                 --at) {
+                order[static_cast<std::size_t>(at)] = order[static_cast<std::size_t>(at - 1)];
             }
-            children[at] = CChild{cell, estimate};
+            order[static_cast<std::size_t>(at)] = i;
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::int32_t cell = children[i].cell;
-            m_path.push_back(cell);
-            MoveTile(cell, blank);
-            m_blank = cell;
-            if (Search(cost + 1, bound, blank)) {
+        const std::int32_t manhattan = m_manhattan;
+        const std::array<std::int32_t, Views> viewSum = m_viewSum;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const CChild& child =
+                children[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+            const auto cell = static_cast<std::size_t>(child.cell);
+            const std::int32_t tile = m_board[cell];
+            const CTileReads& reads = m_reads[static_cast<std::size_t>(tile)];
+            std::array<std::int32_t, Views> value;
+            #pragma GCC unroll 4
+            for (std::size_t r = 0; r < Views; ++r) {
+                value[r] = m_value[reads.slot[r]];
+                m_index[reads.slot[r]] = child.index[r];
+                m_value[reads.slot[r]] = child.value[r];
+            }
+            m_viewSum = child.sums;
+            m_manhattan = child.manhattan;
+            m_board[static_cast<std::size_t>(blank)] = tile;
+            m_board[cell] = 0;
+            m_blank = child.cell;
+            m_path.push_back(child.cell);
+            if (Search(cost + 1, bound, child.direction)) {
                 return true;
             }
             m_path.pop_back();
             m_blank = blank;
-            MoveTile(blank, cell);
+            m_board[cell] = tile;
+            m_board[static_cast<std::size_t>(blank)] = 0;
+            m_manhattan = manhattan;
+            m_viewSum = viewSum;
+            const auto& step = reads.step[static_cast<std::size_t>(child.direction)];
+            #pragma GCC unroll 4
+            for (std::size_t r = 0; r < Views; ++r) {
+                m_index[reads.slot[r]] -= step[r];
+                m_value[reads.slot[r]] = value[r];
+            }
             if (m_stopped) {
                 return false;
             }
@@ -251,24 +292,26 @@ private:
         return false;
     }
 
-    std::int32_t m_rows;
     std::int32_t m_cols;
     std::int32_t m_count;
     const std::atomic<bool>& m_stop;
     std::array<std::int32_t, kOptimalMaxCells> m_board{};
     std::int32_t m_blank = 0;
-    std::array<std::array<std::int32_t, 4>, kOptimalMaxCells> m_neighbours{};
-    std::array<std::int32_t, kOptimalMaxCells> m_neighbourCount{};
-    const CPatternTables& m_tables;
-    struct CRead {
-        const std::uint8_t* table = nullptr;
-        std::uint32_t slot = 0;
-        std::uint32_t view = 0;
-        std::array<std::uint32_t, kOptimalMaxCells> offset{};
+    struct CMoves {
+        std::int32_t count = 0;
+        std::array<std::int32_t, kDirections> cell{};
+        std::array<std::int32_t, kDirections> direction{};
+    };
+    // Of every cell, by the last direction (kDirections at the first board).
+    std::array<std::array<CMoves, kDirections + 1>, kOptimalMaxCells> m_moves{};
+    struct CTileReads {
+        std::array<const std::uint8_t*, Views> table{};
+        std::array<std::uint32_t, Views> slot{};
+        std::array<std::array<std::uint32_t, Views>, kDirections> step{}; // by direction
     };
     // Where a view has no read of a tile, it reads nought, which keeps the bound sound.
     static constexpr std::uint8_t kNothing[1] = {0};
-    std::array<std::array<CRead, Views>, kOptimalMaxCells> m_reads{}; // of every tile
+    std::array<CTileReads, kOptimalMaxCells> m_reads{}; // of every tile
     // Of every slot, and one spare that the nought reads share.
     std::array<std::uint32_t, kMaxViews * kOptimalMaxCells + 1> m_index{};
     std::array<std::int32_t, kMaxViews * kOptimalMaxCells + 1> m_value{};
