@@ -255,10 +255,12 @@ void Walk(Visit& visit, const std::int32_t* distance, std::int32_t tile, std::in
           std::int32_t sum) {
     stride /= static_cast<std::size_t>(cellCount);
     const std::int32_t* const own = distance + static_cast<std::ptrdiff_t>(tile) * cellCount;
-    for (std::int32_t cell = 0; cell < cellCount; ++cell) {
-        if ((taken >> cell & 1) != 0) {
-            continue;
-        }
+    // The free cells from a mask, lowest first: a test of every cell would be a branch
+    // the processor guesses wrong once for each taken one.
+    const std::uint32_t all =
+        cellCount >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << cellCount) - 1;
+    for (std::uint32_t free = all & ~taken; free != 0; free &= free - 1) {
+        const auto cell = static_cast<std::int32_t>(std::countr_zero(free));
         const std::size_t at = index + static_cast<std::size_t>(cell) * stride;
         if (tile + 1 == tileCount) {
             visit(at, sum + own[cell]);
