@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -91,7 +92,8 @@ private:
             const std::int32_t r = cell / m_cols;
             const std::int32_t c = cell % m_cols;
             for (std::int32_t last = 0; last <= kDirections; ++last) {
-                CMoves& moves = m_moves[static_cast<std::size_t>(cell)][static_cast<std::size_t>(last)];
+                CMoves& moves =
+                    m_moves[static_cast<std::size_t>(cell)][static_cast<std::size_t>(last)];
                 for (std::int32_t d = 0; d < kDirections; ++d) {
                     const auto [dr, dc] = kDirectionSteps[static_cast<std::size_t>(d)];
                     if (r + dr < 0 || r + dr >= rows || c + dc < 0 || c + dc >= m_cols ||
@@ -122,18 +124,31 @@ private:
                 }
             }
             // The step of each read when the blank moves in a direction onto this tile,
-            // i.e. the tile moves the other way; the same from every cell.
+            // i.e. the tile moves the other way: an index is its tiles' cells (or their
+            // mirrors) as digits, so the step is the same from every cell.
             for (std::int32_t d = 0; d < kDirections; ++d) {
                 const auto [dr, dc] = kDirectionSteps[static_cast<std::size_t>(d)];
                 const std::int32_t step = dr * m_cols + dc;
-                const std::int32_t from = step > 0 ? step : 0; // the tile's cell
+                const std::int32_t first = step > 0 ? step : 0; // a cell the tile can leave
                 for (std::size_t view = 0; view < Views; ++view) {
-                    mine.step[static_cast<std::size_t>(d)][view] =
-                        byView[view] == nullptr || from >= m_count || from - step >= m_count
-                            ? 0
-                            : static_cast<std::uint32_t>(
-                                  byView[view]->offset[static_cast<std::size_t>(from - step)] -
-                                  byView[view]->offset[static_cast<std::size_t>(from)]);
+                    const CPatternRead* read = byView[view];
+                    if (read == nullptr) {
+                        continue;
+                    }
+                    const auto stepFrom = [&](std::int32_t from) {
+                        return static_cast<std::uint32_t>(
+                            read->offset[static_cast<std::size_t>(from - step)] -
+                            read->offset[static_cast<std::size_t>(from)]);
+                    };
+                    mine.step[static_cast<std::size_t>(d)][view] = stepFrom(first);
+#ifndef NDEBUG
+                    for (std::int32_t from = 0; from < m_count; ++from) {
+                        const std::int32_t r = from / m_cols - dr;
+                        const std::int32_t c = from % m_cols - dc;
+                        assert(r < 0 || r >= m_count / m_cols || c < 0 || c >= m_cols ||
+                               stepFrom(from) == stepFrom(first));
+                    }
+#endif
                 }
             }
         }
@@ -178,11 +193,10 @@ private:
     void Evaluate(CChild& child, std::int32_t limit) const {
         const auto tile = static_cast<std::size_t>(m_board[static_cast<std::size_t>(child.cell)]);
         const CTileReads& reads = m_reads[tile];
-        child.manhattan = m_manhattan +
-                          m_distance[tile][static_cast<std::size_t>(m_blank)] -
+        child.manhattan = m_manhattan + m_distance[tile][static_cast<std::size_t>(m_blank)] -
                           m_distance[tile][static_cast<std::size_t>(child.cell)];
         child.sums = m_viewSum;
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (std::size_t r = 0; r < Views; ++r) {
             child.value[r] = PackedEntry(reads.table[r], child.index[r]);
             child.sums[r] += child.value[r] - m_value[reads.slot[r]];
@@ -195,8 +209,8 @@ private:
                 }
             }
         }
-        child.estimate = child.manhattan + 2 * *std::max_element(child.sums.begin(),
-                                                                  child.sums.end());
+        child.estimate =
+            child.manhattan + 2 * *std::max_element(child.sums.begin(), child.sums.end());
     }
 
     // Searches below a board within the bound. Each child's bound is looked at here,
@@ -215,7 +229,7 @@ private:
             const CTileReads& reads =
                 m_reads[static_cast<std::size_t>(m_board[static_cast<std::size_t>(child.cell)])];
             const auto& step = reads.step[static_cast<std::size_t>(child.direction)];
-            #pragma GCC unroll 4
+#pragma GCC unroll 4
             for (std::size_t r = 0; r < Views; ++r) {
                 child.index[r] = m_index[reads.slot[r]] + step[r];
 #if defined(__GNUC__)
@@ -258,7 +272,7 @@ private:
             const std::int32_t tile = m_board[cell];
             const CTileReads& reads = m_reads[static_cast<std::size_t>(tile)];
             std::array<std::int32_t, Views> value;
-            #pragma GCC unroll 4
+#pragma GCC unroll 4
             for (std::size_t r = 0; r < Views; ++r) {
                 value[r] = m_value[reads.slot[r]];
                 m_index[reads.slot[r]] = child.index[r];
@@ -280,7 +294,7 @@ private:
             m_manhattan = manhattan;
             m_viewSum = viewSum;
             const auto& step = reads.step[static_cast<std::size_t>(child.direction)];
-            #pragma GCC unroll 4
+#pragma GCC unroll 4
             for (std::size_t r = 0; r < Views; ++r) {
                 m_index[reads.slot[r]] -= step[r];
                 m_value[reads.slot[r]] = value[r];
