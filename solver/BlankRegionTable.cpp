@@ -271,6 +271,42 @@ void Walk(Visit& visit, const std::int32_t* distance, std::int32_t tile, std::in
     }
 }
 
+// SpreadPackedByCells' walk: the same order as Walk, half an entry copied at each
+// placement, the lowest digit's free cells in a loop of its own (some three times
+// quicker than a visit a placement, which reads the 5 x 5 tables at every first search).
+struct CPackedSpread {
+    const std::uint8_t* byRank;
+    std::uint8_t* byCells;
+    std::size_t rank;
+
+    void Put(std::size_t index) {
+        const std::uint8_t half = PackedEntry(byRank, rank++);
+        byCells[index >> 1] =
+            static_cast<std::uint8_t>(byCells[index >> 1] | half << ((index & 1) << 2));
+    }
+};
+
+void SpreadPacked(CPackedSpread& spread, std::int32_t tile, std::int32_t tileCount,
+                  std::int32_t cellCount, std::uint32_t taken, std::size_t index,
+                  std::size_t stride) {
+    const std::uint32_t all =
+        cellCount >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << cellCount) - 1;
+    if (tile + 1 == tileCount) {
+        CPackedSpread local = spread;
+        for (std::uint32_t free = all & ~taken; free != 0; free &= free - 1) {
+            local.Put(index + static_cast<std::size_t>(std::countr_zero(free)));
+        }
+        spread = local;
+        return;
+    }
+    stride /= static_cast<std::size_t>(cellCount);
+    for (std::uint32_t free = all & ~taken; free != 0; free &= free - 1) {
+        const auto cell = static_cast<std::size_t>(std::countr_zero(free));
+        SpreadPacked(spread, tile + 1, tileCount, cellCount, taken | std::uint32_t{1} << cell,
+                     index + cell * stride, stride);
+    }
+}
+
 // Walks every placement of the tiles of a rank (`rankTiles`, the first the highest digit
 // by cells) on a board `cols` wide of `cellCount` cells; false when `stop` became true
 // first.
@@ -409,16 +445,18 @@ std::vector<std::uint8_t> SpreadPackedByCells(const std::vector<std::uint8_t>& p
     const std::size_t size =
         CellIndexCount(static_cast<std::size_t>(cellCount), static_cast<std::size_t>(tileCount));
     std::vector<std::uint8_t> byCells((size + 1) / 2, 0);
-    std::size_t rank = 0;
-    const bool walked =
-        WalkByRank(std::vector<std::int32_t>(static_cast<std::size_t>(tileCount), 0), cellCount, 0,
-                   stop, [&](std::size_t index, std::int32_t) {
-                       const std::uint8_t half = PackedEntry(packedByRank.data(), rank++);
-                       byCells[index >> 1] = static_cast<std::uint8_t>(byCells[index >> 1] |
-                                                                       half << ((index & 1) << 2));
-                   });
-    if (!walked) {
-        return {};
+    CPackedSpread spread{packedByRank.data(), byCells.data(), 0};
+    const std::size_t stride = size / static_cast<std::size_t>(cellCount);
+    for (std::int32_t cell = 0; cell < cellCount; ++cell) {
+        if (stop.load(std::memory_order_relaxed)) {
+            return {};
+        }
+        const std::size_t at = static_cast<std::size_t>(cell) * stride;
+        if (tileCount == 1) {
+            spread.Put(at);
+        } else {
+            SpreadPacked(spread, 1, tileCount, cellCount, std::uint32_t{1} << cell, at, stride);
+        }
     }
     return byCells;
 }

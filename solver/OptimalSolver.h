@@ -19,9 +19,9 @@
 //
 // The tables of a board size are had at the first search of that size, on the calling
 // thread, and that time is part of the first search. Those of 4 x 4 (16 MiB) are
-// generated when the program is built and read from its data folder in 0.2 s, or built
+// generated when the program is built and read from its data folder in about 0.1 s, or built
 // in about 10 s where the file is missing or not right (solver/PatternTableFile.h);
-// those of 5 x 5 (38 MiB) are generated and read in the same way, in about 0.6 s, or
+// those of 5 x 5 (38 MiB) are generated and read in the same way, in about 0.3 s, or
 // where the file is missing or not right the tables that ignore the blank are built
 // instead, in about 9 s (the ones that follow it would take 40 s); those of 3 x 3 in
 // under 0.1 s, on one core of the machine they were measured on. They are kept for
