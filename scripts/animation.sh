@@ -16,11 +16,11 @@ for tool in Xvfb openbox xdotool xwd convert md5sum; do
 done
 
 frames=$(mktemp -d)
+source scripts/xvfb.sh
 pids=()
-cleanup() { kill -9 "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$frames"; }
+cleanup() { end_processes "${pids[@]}"; wait 2>/dev/null || true; rm -rf "$frames"; }
 trap cleanup EXIT
 
-source scripts/xvfb.sh
 start_xvfb 1024x900
 pids+=("$XVFB_PID")
 export DISPLAY=$XVFB_DISPLAY

@@ -11,9 +11,9 @@ if [[ -z "${MOSAIQ_ATSPI_INNER:-}" ]]; then
 fi
 launcher=/usr/libexec/at-spi-bus-launcher
 [[ -x $launcher ]] || { echo "atspi-check: at-spi2-core is missing (scripts/packages.txt)" >&2; exit 1; }
-pids=()
-trap 'kill -9 "${pids[@]}" 2>/dev/null || true' EXIT
 source scripts/xvfb.sh
+pids=()
+trap 'end_processes "${pids[@]}"' EXIT
 start_xvfb 1280x1024
 pids+=("$XVFB_PID")
 export DISPLAY=$XVFB_DISPLAY QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1

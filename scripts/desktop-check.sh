@@ -19,11 +19,11 @@ if [[ -z "${MOSAIQ_DESKTOP_CHECK_INNER:-}" ]]; then
   MOSAIQ_DESKTOP_CHECK_INNER=1 exec dbus-run-session -- "$0" "$program"
 fi
 
+source scripts/xvfb.sh
 pids=()
-cleanup() { kill -9 "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; }
+cleanup() { end_processes "${pids[@]}"; wait 2>/dev/null || true; }
 trap cleanup EXIT
 
-source scripts/xvfb.sh
 start_xvfb 1280x1024
 pids+=("$XVFB_PID")
 export DISPLAY=$XVFB_DISPLAY

@@ -8,9 +8,9 @@ program=$(realpath "${1:-build/app/mosaiq}")
 if [[ -z "${MOSAIQ_SCREENSHOTS_INNER:-}" ]]; then
   MOSAIQ_SCREENSHOTS_INNER=1 exec dbus-run-session -- "$0" "$program"
 fi
-pids=()
-trap 'kill -9 "${pids[@]}" 2>/dev/null || true' EXIT
 source scripts/xvfb.sh
+pids=()
+trap 'end_processes "${pids[@]}"' EXIT
 start_xvfb 1600x1400
 pids+=("$XVFB_PID")
 export DISPLAY=$XVFB_DISPLAY
@@ -33,7 +33,7 @@ for scale in 1 1.5 2; do
   sleep 2
   import -frame -window "$window" "docs/screenshot-scale-$scale.png"
   echo "docs/screenshot-scale-$scale.png"
-  kill -9 "${pids[-1]}" "${pids[-2]}" 2>/dev/null || true
+  end_processes "${pids[-1]}" "${pids[-2]}"
   unset 'pids[-1]' 'pids[-1]'
   sleep 0.3
 done

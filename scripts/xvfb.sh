@@ -1,7 +1,7 @@
 # Sourced by the desktop scripts: start_xvfb WIDTHxHEIGHT starts a virtual X server on a
 # display number it picks itself (so two runs never meet on one), waits until it takes
 # connections, and sets XVFB_DISPLAY and XVFB_PID. It fails with a line on standard error
-# when no server comes up within 30 s.
+# when no server comes up within 30 s. end_processes PID... ends the scripts' processes.
 start_xvfb() {
   local number_file
   number_file=$(mktemp)
@@ -19,4 +19,20 @@ start_xvfb() {
   fi
   XVFB_DISPLAY=:$(tr -d '[:space:]' <"$number_file")
   rm -f "$number_file"
+}
+
+# Asks each process to end and kills what is left after 3 s: an X server asked to end
+# removes its socket and lock file, which a SIGKILL leaves in /tmp/.X11-unix for the next
+# server's display number to meet.
+end_processes() {
+  [[ $# -gt 0 ]] || return 0
+  kill "$@" 2>/dev/null || true
+  local pid alive
+  for _ in $(seq 30); do
+    alive=0
+    for pid in "$@"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [[ $alive == 0 ]] && return 0
+    sleep 0.1
+  done
+  kill -9 "$@" 2>/dev/null || true
 }
