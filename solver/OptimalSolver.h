@@ -5,7 +5,8 @@
 //
 // The search is IDA* (iterative deepening on cost + bound) over blank moves, never
 // undoing the move just made, trying the moves whose boards have the smallest bound
-// first, with the bound of additive pattern databases
+// first (the first few moves in the order of how near the goal the last iteration came
+// below them), with the bound of additive pattern databases
 // (solver/PatternDatabase.h): the fewest moves each disjoint group of tiles needs on its
 // own, summed; on square boards also read on the board mirrored about its main diagonal,
 // the larger sum taken, and on 5 x 5 boards the same for a second split of the tiles
