@@ -219,8 +219,9 @@ private:
 
     // Searches below a board within the bound. Each child's bound is looked at here,
     // before it is entered: most children end there, and their table reads all overlap.
-    // The rest are entered smallest bound first, so that the last iteration, the one
-    // with a solution, tends to meet it early.
+    // The rest are entered smallest bound first (within the first kOrderDepth moves,
+    // nearest first), so that the last iteration, the one with a solution, tends to meet
+    // it early.
     bool Search(std::int32_t cost, std::int32_t bound, std::int32_t lastDirection) {
         const std::int32_t blank = m_blank;
         const CMoves& moves =
