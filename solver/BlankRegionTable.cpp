@@ -218,33 +218,59 @@ private:
     std::array<std::uint32_t, kPatternMaxTiles> m_weight{};
 };
 
+// The cells of a board of `cellCount` cells that `taken` leaves free, as a mask. Walks step
+// through its bits lowest first: a test of every cell would be a branch the processor
+// guesses wrong once for each taken one.
+std::uint32_t FreeCells(std::int32_t cellCount, std::uint32_t taken) {
+    const std::uint32_t all =
+        cellCount >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << cellCount) - 1;
+    return all & ~taken;
+}
+
 // Walks the placements in rank order, every tile through the cells the earlier ones left
 // free in increasing order, so the reads go in order; tile `tile` is digit tileCount - 1
-// - tile of the index by cells, so the writes go in increasing order too.
-void Spread(const std::uint8_t*& byRank, std::uint8_t* byCells, std::int32_t tile,
-            std::int32_t tileCount, std::int32_t cellCount, std::uint32_t taken, std::size_t index,
-            std::size_t stride) {
-    if (tile == tileCount) {
-        byCells[index] = *byRank++;
+// - tile of the index by cells, so the writes go in increasing order too. `put(index)`
+// copies the next entry by rank to `index` by cells; the lowest digit's cells go in a
+// loop of their own, with `put` held in locals, not a call a placement.
+template <typename Put>
+void Spread(Put& put, std::int32_t tile, std::int32_t tileCount, std::int32_t cellCount,
+            std::uint32_t taken, std::size_t index, std::size_t stride) {
+    if (tile + 1 == tileCount) {
+        Put local = put;
+        for (std::uint32_t free = FreeCells(cellCount, taken); free != 0; free &= free - 1) {
+            local(index + static_cast<std::size_t>(std::countr_zero(free)));
+        }
+        put = local;
         return;
     }
     stride /= static_cast<std::size_t>(cellCount);
-    if (tile + 1 == tileCount) {
-        // The lowest digit: its free cells in a row, with no call for each.
-        for (std::int32_t cell = 0; cell < cellCount; ++cell) {
-            if ((taken >> cell & 1) == 0) {
-                byCells[index + static_cast<std::size_t>(cell)] = *byRank++;
-            }
-        }
-        return;
+    for (std::uint32_t free = FreeCells(cellCount, taken); free != 0; free &= free - 1) {
+        const auto cell = static_cast<std::size_t>(std::countr_zero(free));
+        Spread(put, tile + 1, tileCount, cellCount, taken | std::uint32_t{1} << cell,
+               index + cell * stride, stride);
     }
+}
+
+// Spreads a table of `tileCount` tiles by rank to the index by cells with `put`; false
+// when `stop` became true first.
+template <typename Put>
+bool SpreadAll(Put& put, std::int32_t tileCount, std::int32_t cellCount,
+               const std::atomic<bool>& stop) {
+    const std::size_t stride =
+        CellIndexCount(static_cast<std::size_t>(cellCount), static_cast<std::size_t>(tileCount)) /
+        static_cast<std::size_t>(cellCount);
     for (std::int32_t cell = 0; cell < cellCount; ++cell) {
-        if ((taken >> cell & 1) == 0) {
-            Spread(byRank, byCells, tile + 1, tileCount, cellCount,
-                   taken | std::uint32_t{1} << cell,
-                   index + static_cast<std::size_t>(cell) * stride, stride);
+        if (stop.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        const std::size_t at = static_cast<std::size_t>(cell) * stride;
+        if (tileCount == 1) {
+            put(at);
+        } else {
+            Spread(put, 1, tileCount, cellCount, std::uint32_t{1} << cell, at, stride);
         }
     }
+    return true;
 }
 
 // The same walk with each placement's index by cells and the Manhattan distance of its
@@ -255,11 +281,7 @@ void Walk(Visit& visit, const std::int32_t* distance, std::int32_t tile, std::in
           std::int32_t sum) {
     stride /= static_cast<std::size_t>(cellCount);
     const std::int32_t* const own = distance + static_cast<std::ptrdiff_t>(tile) * cellCount;
-    // The free cells from a mask, lowest first: a test of every cell would be a branch
-    // the processor guesses wrong once for each taken one.
-    const std::uint32_t all =
-        cellCount >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << cellCount) - 1;
-    for (std::uint32_t free = all & ~taken; free != 0; free &= free - 1) {
+    for (std::uint32_t free = FreeCells(cellCount, taken); free != 0; free &= free - 1) {
         const auto cell = static_cast<std::int32_t>(std::countr_zero(free));
         const std::size_t at = index + static_cast<std::size_t>(cell) * stride;
         if (tile + 1 == tileCount) {
@@ -268,42 +290,6 @@ void Walk(Visit& visit, const std::int32_t* distance, std::int32_t tile, std::in
             Walk(visit, distance, tile + 1, tileCount, cellCount, taken | std::uint32_t{1} << cell,
                  at, stride, sum + own[cell]);
         }
-    }
-}
-
-// SpreadPackedByCells' walk: the same order as Walk, half an entry copied at each
-// placement, the lowest digit's free cells in a loop of its own (some three times
-// quicker than a visit a placement, which reads the 5 x 5 tables at every first search).
-struct CPackedSpread {
-    const std::uint8_t* byRank;
-    std::uint8_t* byCells;
-    std::size_t rank;
-
-    void Put(std::size_t index) {
-        const std::uint8_t half = PackedEntry(byRank, rank++);
-        byCells[index >> 1] =
-            static_cast<std::uint8_t>(byCells[index >> 1] | half << ((index & 1) << 2));
-    }
-};
-
-void SpreadPacked(CPackedSpread& spread, std::int32_t tile, std::int32_t tileCount,
-                  std::int32_t cellCount, std::uint32_t taken, std::size_t index,
-                  std::size_t stride) {
-    const std::uint32_t all =
-        cellCount >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << cellCount) - 1;
-    if (tile + 1 == tileCount) {
-        CPackedSpread local = spread;
-        for (std::uint32_t free = all & ~taken; free != 0; free &= free - 1) {
-            local.Put(index + static_cast<std::size_t>(std::countr_zero(free)));
-        }
-        spread = local;
-        return;
-    }
-    stride /= static_cast<std::size_t>(cellCount);
-    for (std::uint32_t free = all & ~taken; free != 0; free &= free - 1) {
-        const auto cell = static_cast<std::size_t>(std::countr_zero(free));
-        SpreadPacked(spread, tile + 1, tileCount, cellCount, taken | std::uint32_t{1} << cell,
-                     index + cell * stride, stride);
     }
 }
 
@@ -404,17 +390,16 @@ std::size_t GroupHomeRank(std::int32_t rows, std::int32_t cols,
 std::vector<std::uint8_t> SpreadByCells(const std::vector<std::uint8_t>& byRank,
                                         std::int32_t tileCount, std::int32_t cellCount,
                                         const std::atomic<bool>& stop) {
-    const std::size_t size =
-        CellIndexCount(static_cast<std::size_t>(cellCount), static_cast<std::size_t>(tileCount));
-    std::vector<std::uint8_t> byCells(size, kUnreached);
-    const std::uint8_t* next = byRank.data();
-    for (std::int32_t cell = 0; cell < cellCount; ++cell) {
-        if (stop.load(std::memory_order_relaxed)) {
-            return {};
-        }
-        Spread(next, byCells.data(), 1, tileCount, cellCount, std::uint32_t{1} << cell,
-               static_cast<std::size_t>(cell) * (size / static_cast<std::size_t>(cellCount)),
-               size / static_cast<std::size_t>(cellCount));
+    std::vector<std::uint8_t> byCells(
+        CellIndexCount(static_cast<std::size_t>(cellCount), static_cast<std::size_t>(tileCount)),
+        kUnreached);
+    struct CCopy {
+        const std::uint8_t* next;
+        std::uint8_t* byCells;
+        void operator()(std::size_t index) { byCells[index] = *next++; }
+    } copy{byRank.data(), byCells.data()};
+    if (!SpreadAll(copy, tileCount, cellCount, stop)) {
+        return {};
     }
     return byCells;
 }
@@ -442,21 +427,23 @@ std::vector<std::uint8_t> PackByRank(const std::vector<std::uint8_t>& byRank,
 std::vector<std::uint8_t> SpreadPackedByCells(const std::vector<std::uint8_t>& packedByRank,
                                               std::int32_t tileCount, std::int32_t cellCount,
                                               const std::atomic<bool>& stop) {
-    const std::size_t size =
-        CellIndexCount(static_cast<std::size_t>(cellCount), static_cast<std::size_t>(tileCount));
-    std::vector<std::uint8_t> byCells((size + 1) / 2, 0);
-    CPackedSpread spread{packedByRank.data(), byCells.data(), 0};
-    const std::size_t stride = size / static_cast<std::size_t>(cellCount);
-    for (std::int32_t cell = 0; cell < cellCount; ++cell) {
-        if (stop.load(std::memory_order_relaxed)) {
-            return {};
+    std::vector<std::uint8_t> byCells(
+        (CellIndexCount(static_cast<std::size_t>(cellCount), static_cast<std::size_t>(tileCount)) +
+         1) /
+            2,
+        0);
+    struct CCopyHalf {
+        const std::uint8_t* byRank;
+        std::uint8_t* byCells;
+        std::size_t rank;
+        void operator()(std::size_t index) {
+            const std::uint8_t half = PackedEntry(byRank, rank++);
+            byCells[index >> 1] =
+                static_cast<std::uint8_t>(byCells[index >> 1] | half << ((index & 1) << 2));
         }
-        const std::size_t at = static_cast<std::size_t>(cell) * stride;
-        if (tileCount == 1) {
-            spread.Put(at);
-        } else {
-            SpreadPacked(spread, 1, tileCount, cellCount, std::uint32_t{1} << cell, at, stride);
-        }
+    } copy{packedByRank.data(), byCells.data(), 0};
+    if (!SpreadAll(copy, tileCount, cellCount, stop)) {
+        return {};
     }
     return byCells;
 }

@@ -1,5 +1,6 @@
 #include "solver/OptimalSolver.h"
 
+#include "solver/Fnv1a.h"
 #include "solver/PatternDatabase.h"
 #include "solver/Solvability.h"
 
@@ -36,7 +37,8 @@ template <std::size_t Views> class CIdaSearch {
 public:
     CIdaSearch(const CPatternTables& tables, const std::int32_t* cells,
                const std::atomic<bool>& stop)
-        : m_cols(tables.cols), m_count(tables.rows * tables.cols), m_stop(stop) {
+        : m_rows(tables.rows), m_cols(tables.cols), m_count(tables.rows * tables.cols),
+          m_stop(stop) {
         for (std::int32_t cell = 0; cell < m_count; ++cell) {
             m_board[static_cast<std::size_t>(cell)] = cells[cell];
             if (cells[cell] == 0) {
@@ -47,7 +49,7 @@ public:
                     CellDistance(cell, tile, m_cols);
             }
         }
-        PrepareMoves(tables.rows);
+        PrepareMoves();
         PrepareReads(tables);
     }
 
@@ -89,7 +91,7 @@ public:
 private:
     // The blank's moves from every cell, leaving out the one that undoes the last move
     // (none left out at the first board, whose last direction is kDirections).
-    void PrepareMoves(std::int32_t rows) {
+    void PrepareMoves() {
         for (std::int32_t cell = 0; cell < m_count; ++cell) {
             const std::int32_t r = cell / m_cols;
             const std::int32_t c = cell % m_cols;
@@ -98,7 +100,7 @@ private:
                     m_moves[static_cast<std::size_t>(cell)][static_cast<std::size_t>(last)];
                 for (std::int32_t d = 0; d < kDirections; ++d) {
                     const auto [dr, dc] = kDirectionSteps[static_cast<std::size_t>(d)];
-                    if (r + dr < 0 || r + dr >= rows || c + dc < 0 || c + dc >= m_cols ||
+                    if (r + dr < 0 || r + dr >= m_rows || c + dc < 0 || c + dc >= m_cols ||
                         (last < kDirections && d == kReverse[static_cast<std::size_t>(last)])) {
                         continue;
                     }
@@ -147,7 +149,7 @@ private:
                     for (std::int32_t from = 0; from < m_count; ++from) {
                         const std::int32_t r = from / m_cols - dr;
                         const std::int32_t c = from % m_cols - dc;
-                        assert(r < 0 || r >= m_count / m_cols || c < 0 || c >= m_cols ||
+                        assert(r < 0 || r >= m_rows || c < 0 || c >= m_cols ||
                                stepFrom(from) == stepFrom(first));
                     }
 #endif
@@ -341,12 +343,8 @@ private:
     std::int32_t m_nearestBelow = 0;
 
     std::uint64_t BoardHash() const {
-        std::uint64_t hash = 1469598103934665603u;
-        for (std::int32_t c = 0; c < m_count; ++c) {
-            hash = (hash ^ static_cast<std::uint64_t>(m_board[static_cast<std::size_t>(c)])) *
-                   1099511628211u;
-        }
-        return hash;
+        return Fnv1a(kFnvOffset, reinterpret_cast<const std::uint8_t*>(m_board.data()),
+                     static_cast<std::size_t>(m_count) * sizeof(m_board[0]));
     }
     std::uint64_t ChildHash(const CChild& child) {
         const auto cell = static_cast<std::size_t>(child.cell);
@@ -357,6 +355,7 @@ private:
         return hash;
     }
 
+    std::int32_t m_rows;
     std::int32_t m_cols;
     std::int32_t m_count;
     const std::atomic<bool>& m_stop;

@@ -1,6 +1,7 @@
 #include "solver/PatternTableFile.h"
 
 #include "solver/BlankRegionTable.h"
+#include "solver/Fnv1a.h"
 #include "solver/PatternDatabase.h"
 
 #include <algorithm>
@@ -26,15 +27,6 @@ CFolders& Folders() {
     static CFolders folders;
     return folders;
 }
-
-std::uint64_t Fnv1a(std::uint64_t hash, const std::uint8_t* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        hash = (hash ^ data[i]) * 0x100000001b3u;
-    }
-    return hash;
-}
-
-constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325u;
 
 void PutLittle(std::string& out, std::uint64_t value, std::size_t bytes) {
     for (std::size_t i = 0; i < bytes; ++i) {
