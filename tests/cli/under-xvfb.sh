@@ -85,12 +85,17 @@ wait_for_window() {
 
 # icewm on the server, then the program; sets window.
 start_icewm_and_program() {
-  DISPLAY=$display icewm >/dev/null 2>&1 &
+  DISPLAY=$display icewm >"$work/icewm.log" 2>&1 &
   # The window manager has taken the screen once it names itself on the root window.
+  local managed=
   for _ in $(seq 600); do
-    DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    if DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+      managed=yes
+      break
+    fi
     sleep 0.05
   done
+  [[ -n $managed ]] || { cat "$work/icewm.log" >&2; fail "icewm did not take the screen in 30 s"; }
   DISPLAY=$display "$mosaiq" 2>"$work/err" &
   program_pid=$!
   wait_for_window
