@@ -1,6 +1,7 @@
 #include "solver/OptimalSolver.h"
 
 #include "solver/Fnv1a.h"
+#include "solver/MovePruning.h"
 #include "solver/PatternDatabase.h"
 #include "solver/Solvability.h"
 
@@ -26,8 +27,6 @@ constexpr std::size_t kMaxViews = 4;
 constexpr std::int32_t kDirections = 4;
 constexpr std::array<std::pair<std::int32_t, std::int32_t>, kDirections> kDirectionSteps{
     {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
-// The direction that undoes each.
-constexpr std::array<std::int32_t, kDirections> kReverse{1, 0, 3, 2};
 
 // The search for a number of views known when it is compiled. Each view reads every tile
 // once, so a tile has exactly Views reads, read r in view r. A table's index is its
@@ -35,10 +34,10 @@ constexpr std::array<std::int32_t, kDirections> kReverse{1, 0, 3, 2};
 // that depends only on the direction; those steps are worked out once.
 template <std::size_t Views> class CIdaSearch {
 public:
-    CIdaSearch(const CPatternTables& tables, const std::int32_t* cells,
-               const std::atomic<bool>& stop)
+    CIdaSearch(const CPatternTables& tables, const CMoveAutomaton& automaton,
+               const std::int32_t* cells, const std::atomic<bool>& stop)
         : m_rows(tables.rows), m_cols(tables.cols), m_count(tables.rows * tables.cols),
-          m_stop(stop) {
+          m_stop(stop), m_automaton(automaton) {
         for (std::int32_t cell = 0; cell < m_count; ++cell) {
             m_board[static_cast<std::size_t>(cell)] = cells[cell];
             if (cells[cell] == 0) {
@@ -64,7 +63,7 @@ public:
             m_nextBound = std::numeric_limits<std::int32_t>::max();
             m_path.clear();
             ++m_nodes;
-            if (bound == 0 || Search(0, bound, kDirections)) {
+            if (bound == 0 || Search(0, bound, CMoveAutomaton::kStart)) {
                 return OptimalStatus::Solved;
             }
             if (m_stopped) {
@@ -89,19 +88,18 @@ public:
     std::uint64_t Nodes() const { return m_nodes; }
 
 private:
-    // The blank's moves from every cell, leaving out the one that undoes the last move
-    // (none left out at the first board, whose last direction is kDirections).
+    // The blank's moves from every cell, leaving out those of each set the automaton can
+    // prune (bit d for direction d).
     void PrepareMoves() {
         for (std::int32_t cell = 0; cell < m_count; ++cell) {
             const std::int32_t r = cell / m_cols;
             const std::int32_t c = cell % m_cols;
-            for (std::int32_t last = 0; last <= kDirections; ++last) {
-                CMoves& moves =
-                    m_moves[static_cast<std::size_t>(cell)][static_cast<std::size_t>(last)];
+            for (std::uint32_t pruned = 0; pruned < kPrunedSets; ++pruned) {
+                CMoves& moves = m_moves[static_cast<std::size_t>(cell)][pruned];
                 for (std::int32_t d = 0; d < kDirections; ++d) {
                     const auto [dr, dc] = kDirectionSteps[static_cast<std::size_t>(d)];
                     if (r + dr < 0 || r + dr >= m_rows || c + dc < 0 || c + dc >= m_cols ||
-                        (last < kDirections && d == kReverse[static_cast<std::size_t>(last)])) {
+                        (pruned >> d & 1u) != 0) {
                         continue;
                     }
                     moves.cell[static_cast<std::size_t>(moves.count)] = (r + dr) * m_cols + c + dc;
@@ -184,6 +182,7 @@ private:
     struct CChild {
         std::int32_t cell;
         std::int32_t direction;
+        std::int32_t state; // the automaton's, after the move
         std::int32_t estimate;
         std::int32_t manhattan;
         std::array<std::uint32_t, Views> index;
@@ -224,15 +223,16 @@ private:
     // The rest are entered smallest bound first (within the first kOrderDepth moves,
     // nearest first), so that the last iteration, the one with a solution, tends to meet
     // it early.
-    bool Search(std::int32_t cost, std::int32_t bound, std::int32_t lastDirection) {
+    bool Search(std::int32_t cost, std::int32_t bound, std::int32_t state) {
         const std::int32_t blank = m_blank;
         const CMoves& moves =
-            m_moves[static_cast<std::size_t>(blank)][static_cast<std::size_t>(lastDirection)];
+            m_moves[static_cast<std::size_t>(blank)][m_automaton.PrunedMask(state)];
         std::array<CChild, kDirections> children;
         for (std::int32_t i = 0; i < moves.count; ++i) {
             CChild& child = children[static_cast<std::size_t>(i)];
             child.cell = moves.cell[static_cast<std::size_t>(i)];
             child.direction = moves.direction[static_cast<std::size_t>(i)];
+            child.state = m_automaton.Next(state, child.direction);
             const CTileReads& reads =
                 m_reads[static_cast<std::size_t>(m_board[static_cast<std::size_t>(child.cell)])];
             const auto& step = reads.step[static_cast<std::size_t>(child.direction)];
@@ -302,7 +302,7 @@ private:
             m_path.push_back(child.cell);
             const std::int32_t outer = m_nearestBelow;
             m_nearestBelow = shallow ? child.estimate : std::min(m_nearestBelow, child.estimate);
-            const bool solved = Search(cost + 1, bound, child.direction);
+            const bool solved = Search(cost + 1, bound, child.state);
             if (shallow) {
                 m_nearest[BoardHash()] = m_nearestBelow;
                 m_nearestBelow = std::min(outer, m_nearestBelow);
@@ -359,6 +359,7 @@ private:
     std::int32_t m_cols;
     std::int32_t m_count;
     const std::atomic<bool>& m_stop;
+    const CMoveAutomaton& m_automaton;
     std::array<std::int32_t, kOptimalMaxCells> m_board{};
     std::int32_t m_blank = 0;
     struct CMoves {
@@ -366,8 +367,9 @@ private:
         std::array<std::int32_t, kDirections> cell{};
         std::array<std::int32_t, kDirections> direction{};
     };
-    // Of every cell, by the last direction (kDirections at the first board).
-    std::array<std::array<CMoves, kDirections + 1>, kOptimalMaxCells> m_moves{};
+    // Of every cell, by the set of directions the automaton prunes.
+    static constexpr std::uint32_t kPrunedSets = 1u << kDirections;
+    std::array<std::array<CMoves, kPrunedSets>, kOptimalMaxCells> m_moves{};
     struct CTileReads {
         std::array<const std::uint8_t*, Views> table{};
         std::array<std::uint32_t, Views> slot{};
@@ -424,10 +426,11 @@ std::vector<SolverMove> FollowExactTable(const CPatternTables& tables, const std
 }
 
 template <std::size_t Views>
-OptimalResult Search(const CPatternTables& tables, const std::int32_t* cells,
-                     const std::atomic<bool>& stop, const OptimalBoundReport& onBound) {
+OptimalResult Search(const CPatternTables& tables, const CMoveAutomaton& automaton,
+                     const std::int32_t* cells, const std::atomic<bool>& stop,
+                     const OptimalBoundReport& onBound) {
     OptimalResult result;
-    CIdaSearch<Views> search(tables, cells, stop);
+    CIdaSearch<Views> search(tables, automaton, cells, stop);
     result.status = search.Run(onBound);
     if (result.status == OptimalStatus::Solved) {
         result.moves = search.Moves();
@@ -450,6 +453,15 @@ OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::in
         result.moves = CPathRecorder::SolvePath(cells, rows, cols);
         return result;
     }
+    // Had before the tables, so that its first build's working memory is let go first.
+    std::shared_ptr<const CMoveAutomaton> automaton;
+    if (rows * cols > kExactMaxCells) {
+        automaton = SearchMoveAutomaton(stop);
+        if (!automaton) {
+            result.status = OptimalStatus::Stopped;
+            return result;
+        }
+    }
     const std::shared_ptr<const CPatternTables> tables = AcquirePatternTables(rows, cols, stop);
     if (!tables) {
         result.status = OptimalStatus::Stopped;
@@ -462,12 +474,12 @@ OptimalResult SolveOptimal(const std::int32_t* cells, std::int32_t rows, std::in
     }
     switch (tables->views.size()) {
     case 1:
-        return Search<1>(*tables, cells, stop, onBound);
+        return Search<1>(*tables, *automaton, cells, stop, onBound);
     case 2:
-        return Search<2>(*tables, cells, stop, onBound);
+        return Search<2>(*tables, *automaton, cells, stop, onBound);
     case 3:
-        return Search<3>(*tables, cells, stop, onBound);
+        return Search<3>(*tables, *automaton, cells, stop, onBound);
     default:
-        return Search<kMaxViews>(*tables, cells, stop, onBound);
+        return Search<kMaxViews>(*tables, *automaton, cells, stop, onBound);
     }
 }

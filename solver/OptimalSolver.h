@@ -4,14 +4,15 @@
 // 2 <= rows, cols and rows * cols <= kOptimalMaxCells.
 //
 // The search is IDA* (iterative deepening on cost + bound) over blank moves, never
-// undoing the move just made, trying the moves whose boards have the smallest bound
-// first (the first few moves in the order of how near the goal the last iteration came
-// below them), with the bound of additive pattern databases
-// (solver/PatternDatabase.h): the fewest moves each disjoint group of tiles needs on its
-// own, summed; on square boards also read on the board mirrored about its main diagonal,
-// the larger sum taken, and on 5 x 5 boards the same for a second split of the tiles
-// (four views, the bound their largest; a child's last two are read only when the first
-// two leave it within the iteration's bound). The tables follow the blank
+// making a string of moves that acts as a smaller one does (solver/MovePruning.h; of the
+// paths to a board it tries fewer, the smallest among them always), trying the moves
+// whose boards have the smallest bound first (the first few moves in the order of how
+// near the goal the last iteration came below them), with the bound of additive pattern
+// databases (solver/PatternDatabase.h): the fewest moves each disjoint group of tiles
+// needs on its own, summed; on square boards also read on the board mirrored about its
+// main diagonal, the larger sum taken, and on 5 x 5 boards the same for a second split
+// of the tiles (four views, the bound their largest; a child's last two are read only
+// when the first two leave it within the iteration's bound). The tables follow the blank
 // (solver/BlankRegionTable.h), which makes the bound markedly higher: on boards of up to
 // 16 cells always, on larger ones where the program's data has them (5 x 5). The bound
 // never exceeds the true distance, so the first solution found at the smallest feasible
@@ -19,9 +20,10 @@
 // a table instead and simply follow it.
 //
 // The tables of a board size are had at the first search of that size, on the calling
-// thread, and that time is part of the first search. Those of 4 x 4 (16 MiB) are
-// generated when the program is built and read from its data folder in about 0.1 s, or built
-// in about 10 s where the file is missing or not right (solver/PatternTableFile.h);
+// thread, and that time is part of the first search; so is the move automaton's build,
+// at the first search of any size over 9 cells (about 0.1 s). Those of 4 x 4 (16 MiB) are
+// generated when the program is built and read from its data folder in about 0.1 s, or
+// built in about 10 s where the file is missing or not right (solver/PatternTableFile.h);
 // those of 5 x 5 (38 MiB) are generated and read in the same way, in about 0.3 s, or
 // where the file is missing or not right the tables that ignore the blank are built
 // instead, in about 9 s (the ones that follow it would take 40 s); those of 3 x 3 in
@@ -30,9 +32,9 @@
 // pass that, the others are let go first unless a search holds them. Nothing is read
 // or built before.
 //
-// With the generated tables most of the game's 5 x 5 boards are solved in a few
-// milliseconds, one in a hundred in up to about 1 s and the slowest of the first 1000
-// shuffle seeds in about 5 s; the 4 x 4 ones in well under 1 s.
+// With the generated tables most of the game's 5 x 5 boards are solved in about a
+// millisecond, one in a hundred in up to about 0.2 s and the slowest of the first 1000
+// shuffle seeds in about 1.1 s; the 4 x 4 ones in well under 0.3 s.
 // Searches may run on several threads at once; they share the tables.
 
 #include "solver/SolverPath.h"

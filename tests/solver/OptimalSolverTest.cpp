@@ -2,6 +2,7 @@
 // search, its paths, the boards it refuses, and a stop from another thread.
 
 #include "solver/OptimalSolver.h"
+#include "solver/MovePruning.h"
 #include "solver/PatternDatabase.h"
 #include "solver/Solvability.h"
 #include "tests/solver/KorfInstances.h"
@@ -391,6 +392,8 @@ TEST(OptimalSolver, StopFromAnotherThreadEndsTheSearch) {
 
 // A stop during the build of the tables leaves nothing half built behind.
 TEST(OptimalSolver, StopDuringTheTableBuildIsMadeGoodByTheNextSearch) {
+    // The search's move automaton comes first; with it built, the stop meets the tables.
+    ASSERT_NE(SearchMoveAutomaton(kNeverStop), nullptr);
     ReleasePatternTables();
     const std::atomic<bool> stopped{true};
     const Board board = RandomWalk(3, 5, 40, 7);

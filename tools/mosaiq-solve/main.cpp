@@ -83,12 +83,11 @@ A solved board prints four lines:
 
 How long --optimal takes: the first search of a board size reads or builds its
 tables first (4 x 4 and 5 x 5 ones come with the program and are read in a
-fraction of a second); then most of the game's own 5 x 5 boards take a few
-milliseconds, about one in a hundred up to two seconds and a rare one more
-than ten, 4 x 4 boards well under a second, and a 5 x 5 board far from solved
-can take much longer. When standard error is a
-terminal, a search that runs long prints its bound there once a second;
-Ctrl-C ends it at once.
+fraction of a second); then most of the game's own 5 x 5 boards take about a
+millisecond, about one in a hundred up to a fifth of a second and a rare one
+a second or two, 4 x 4 boards well under a second, and a 5 x 5 board far from
+solved can take much longer. When standard error is a terminal, a search that
+runs long prints its bound there once a second; Ctrl-C ends it at once.
 
 Exit status: 0 solved; 1 the board cannot be solved by sliding (the usual
 solver's result is still printed, with "solved: no"); 2 bad input or output
