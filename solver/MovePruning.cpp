@@ -137,8 +137,9 @@ private:
 // In increasing order; a radix sort, a byte a pass (some times quicker than std::sort
 // on the million words of the longest strings the search compares).
 void SortWords(std::vector<std::uint64_t>& words, const std::atomic<bool>& stop) {
+    constexpr std::size_t kStopCheckWords = 1u << 16; // well under a millisecond
     std::vector<std::uint64_t> spare(words.size());
-    for (int shift = 0; shift < 64 && !stop.load(std::memory_order_relaxed); shift += 8) {
+    for (int shift = 0; shift < 64; shift += 8) {
         std::array<std::size_t, 257> start{};
         for (const std::uint64_t word : words) {
             ++start[(word >> shift & 0xffu) + 1];
@@ -146,8 +147,11 @@ void SortWords(std::vector<std::uint64_t>& words, const std::atomic<bool>& stop)
         for (std::size_t digit = 1; digit < start.size(); ++digit) {
             start[digit] += start[digit - 1];
         }
-        for (const std::uint64_t word : words) {
-            spare[start[word >> shift & 0xffu]++] = word;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (i % kStopCheckWords == 0 && stop.load(std::memory_order_relaxed)) {
+                return;
+            }
+            spare[start[words[i] >> shift & 0xffu]++] = words[i];
         }
         words.swap(spare);
     }
@@ -205,7 +209,11 @@ std::vector<CMoveAutomaton::CPrunedString> LargerAlikeStrings(std::int32_t maxLe
     SortWords(byHash, stop);
     constexpr std::uint32_t kNone = ~std::uint32_t{0};
     std::vector<std::uint32_t> smaller(numbers.Total(), kNone);
+    std::uint64_t groups = 0;
     for (std::size_t begin = 0; begin < byHash.size();) {
+        if (++groups % kStopCheckStrings == 0 && stopped()) {
+            return {};
+        }
         const std::uint64_t hash = byHash[begin] & ~numberMask;
         const std::uint64_t first = byHash[begin] & numberMask;
         std::size_t end = begin + 1;
