@@ -272,7 +272,10 @@ std::string AfxPictureFileFilter() {
     std::string patterns;
     for (const afx::Format& format : afx::kFormats) {
         if (afx::FormatRead(format.name)) {
-            patterns += (patterns.empty() ? "" : ";") + std::string(format.patterns);
+            if (!patterns.empty()) {
+                patterns += ';';
+            }
+            patterns += format.patterns;
         }
     }
     return "Pictures|" + patterns + "|All Files|*||";
