@@ -10,8 +10,8 @@
 namespace {
 
 constexpr std::int32_t kDirections = CMoveAutomaton::kDirections;
-constexpr std::array<std::int32_t, kDirections> kRowStep{-1, 1, 0, 0};
-constexpr std::array<std::int32_t, kDirections> kColStep{0, 0, -1, 1};
+constexpr auto kSteps = CMoveAutomaton::kSteps;
+// The direction that undoes each.
 constexpr std::array<std::int32_t, kDirections> kReverse{1, 0, 3, 2};
 
 // Of the strings the search compares, the longest: with 12, the search on the game's
@@ -38,8 +38,8 @@ public:
         }
     }
     void Move(std::int32_t direction) {
-        const std::int32_t to = m_blank + kRowStep[static_cast<std::size_t>(direction)] * m_side +
-                                kColStep[static_cast<std::size_t>(direction)];
+        const auto [dr, dc] = kSteps[static_cast<std::size_t>(direction)];
+        const std::int32_t to = m_blank + dr * m_side + dc;
         const std::int32_t tile = m_tiles[static_cast<std::size_t>(to)];
         const std::int32_t blank = m_tiles[static_cast<std::size_t>(m_blank)];
         m_hash ^=
@@ -120,6 +120,12 @@ public:
         }
         return moves;
     }
+    // The moves of the string of number `index`.
+    std::vector<std::int8_t> MovesAt(std::uint64_t index) const {
+        const auto next = std::upper_bound(m_first.begin() + 1, m_first.end(), index);
+        const auto length = static_cast<std::int32_t>(next - m_first.begin()) - 1;
+        return Moves(length, index - m_first[static_cast<std::size_t>(length)]);
+    }
     // The rank of the string without its first move.
     std::uint64_t SuffixRank(std::int32_t length, std::uint64_t rank) const {
         const std::uint64_t rest = rank % Power(length - 1);
@@ -188,8 +194,8 @@ std::vector<CMoveAutomaton::CPrunedString> LargerAlikeStrings(std::int32_t maxLe
             const std::uint64_t next = length == 0
                                            ? static_cast<std::uint64_t>(d)
                                            : rank * 3 + CStringNumbers::Digit(path.back(), d);
-            const std::int32_t r = row + kRowStep[static_cast<std::size_t>(d)];
-            const std::int32_t c = col + kColStep[static_cast<std::size_t>(d)];
+            const std::int32_t r = row + kSteps[static_cast<std::size_t>(d)].first;
+            const std::int32_t c = col + kSteps[static_cast<std::size_t>(d)].second;
             const Box wider =
                 MakeBox(std::min(r, BoxSide(covered, 0)), std::max(r, BoxSide(covered, 1)),
                         std::min(c, BoxSide(covered, 2)), std::max(c, BoxSide(covered, 3)));
@@ -255,13 +261,8 @@ std::vector<CMoveAutomaton::CPrunedString> LargerAlikeStrings(std::int32_t maxLe
                 continue;
             }
             // The hashes said so; the boards make sure.
-            std::int32_t alikeLength = 1;
-            while (numbers.Index(alikeLength + 1, 0) <= smaller[index]) {
-                ++alikeLength;
-            }
             std::vector<std::int8_t> moves = numbers.Moves(length, rank);
-            const std::vector<std::int8_t> alike =
-                numbers.Moves(alikeLength, smaller[index] - numbers.Index(alikeLength, 0));
+            const std::vector<std::int8_t> alike = numbers.MovesAt(smaller[index]);
             if (acts(moves) == acts(alike)) {
                 holds[index] = true;
                 strings.push_back({std::move(moves), alike});

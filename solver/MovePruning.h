@@ -18,11 +18,16 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CMoveAutomaton {
 public:
-    static constexpr std::int32_t kDirections = 4; // up, down, left, right
+    static constexpr std::int32_t kDirections = 4;
+    // The blank's directions as the automaton numbers them, by row and column step: up,
+    // down, left, right. A search that reads it numbers its moves the same way.
+    static constexpr std::array<std::pair<std::int32_t, std::int32_t>, kDirections> kSteps{
+        {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
     static constexpr std::int32_t kPruned = -1;
     static constexpr std::int32_t kStart = 0; // the state of an empty path
 

@@ -22,11 +22,10 @@ constexpr std::uint64_t kStopCheckNodes = 1024;
 // Views of the tables a bound is the largest sum of, at most.
 constexpr std::size_t kMaxViews = 4;
 
-// The blank's four directions, in the order a board's children are tried: up, down,
-// left, right.
-constexpr std::int32_t kDirections = 4;
-constexpr std::array<std::pair<std::int32_t, std::int32_t>, kDirections> kDirectionSteps{
-    {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
+// The blank's four directions, numbered as the move automaton numbers them; a board's
+// children are tried in that order (up, down, left, right) where their bounds tie.
+constexpr std::int32_t kDirections = CMoveAutomaton::kDirections;
+constexpr auto kDirectionSteps = CMoveAutomaton::kSteps;
 
 // The search for a number of views known when it is compiled. Each view reads every tile
 // once, so a tile has exactly Views reads, read r in view r. A table's index is its
